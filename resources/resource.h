@@ -1,0 +1,4 @@
+// Resource ids shared by Kordava.rc and the program.
+#pragma once
+
+#define IDI_KORDAVA 1

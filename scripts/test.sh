@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds both programs and runs every test: the native tests, then the end-to-end tests of the
+# real Kordava.scr under wine on a virtual screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs="$(nproc)"
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+
+source scripts/wine-env.sh
+kordava_display
+trap kordava_wine_stop EXIT
+kordava_wine_prefix
+wineserver -p
+ctest --preset windows

@@ -1,0 +1,35 @@
+// ReadWholeFile through the wide API, so a path with any characters opens.
+#include <windows.h>
+
+#include "platform/Files.h"
+#include "platform/win32/Unicode.h"
+
+namespace kordava {
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::vector<std::uint8_t>> result;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
+    size_t done = 0;
+    bool ok = true;
+    while (done < bytes.size()) {
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(file, bytes.data() + done, want, &got, nullptr) || got == 0) {
+        ok = false;
+        break;
+      }
+      done += got;
+    }
+    if (ok) result = std::move(bytes);
+  }
+  CloseHandle(file);
+  return result;
+}
+
+}  // namespace kordava

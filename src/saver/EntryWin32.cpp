@@ -1,0 +1,30 @@
+// The process entry: hands control to Form1, whose load decides the course of the process.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/win32/HostWin32.h"
+#include "saver/Form1Win32.h"
+
+using namespace kordava;
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  return Guarded([&] {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    HostWin32& host = TheHost();
+    host.formOpener = [&host](FormId, WindowHandle) {
+      // The settings dialog is not part of this build yet: settings mode ends here.
+      host.EndProcess(0);
+    };
+
+    static Form1Win32 window;
+    static Form1 form(host, window, Nastaveni);
+    window.Create(instance, form);
+    form.Form_Load();
+    host.RunMessageLoop();
+    return 0;
+  });
+}

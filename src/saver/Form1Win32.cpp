@@ -1,0 +1,94 @@
+// Form1's window: decodes messages into the form's handlers.
+#include "saver/Form1Win32.h"
+
+#include "platform/win32/HostWin32.h"
+#include "resource.h"
+
+namespace kordava {
+namespace {
+
+constexpr wchar_t kClassName[] = L"KordavaSaverWindow";
+
+RECT PrimaryMonitorRect() {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcMonitor;
+}
+
+}  // namespace
+
+void Form1Win32::Create(HINSTANCE instance, Form1& form) {
+  form_ = &form;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;  // the 3D layer keeps one device context for the window's life
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed");
+
+  const RECT screen = PrimaryMonitorRect();
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
+                          screen.left, screen.top, screen.right - screen.left,
+                          screen.bottom - screen.top, nullptr, nullptr, instance, this);
+  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed");
+}
+
+void Form1Win32::Show() {
+  ShowWindow(hwnd_, maximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  UpdateWindow(hwnd_);
+}
+
+void Form1Win32::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+
+void Form1Win32::Unload() {
+  if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool Form1Win32::SetTopmost() {
+  return SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != 0;
+}
+
+LRESULT CALLBACK Form1Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    static_cast<Form1Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Form1Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return Guarded([&] { return self->Handle(message, wParam, lParam); });
+}
+
+LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CHAR:
+      form_->Form_KeyPress();
+      return 0;
+    case WM_MOUSEMOVE:
+      form_->Form_MouseMove();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      // Maximised means the whole monitor, task bar included.
+      const RECT screen = PrimaryMonitorRect();
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMaxPosition = {screen.left, screen.top};
+      info->ptMaxSize = {screen.right - screen.left, screen.bottom - screen.top};
+      return 0;
+    }
+    case WM_DESTROY: {
+      HWND gone = hwnd_;
+      hwnd_ = nullptr;
+      SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+      form_->Form_Unload();
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace kordava

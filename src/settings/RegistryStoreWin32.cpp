@@ -1,0 +1,71 @@
+// Registry-backed settings store. The registry itself matches value names without regard to
+// letter case, which the readers' spellings rely on.
+#include "settings/RegistryStoreWin32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/Unicode.h"
+
+namespace kordava {
+namespace {
+
+std::string ErrorText(const char* what, LONG code) {
+  return std::string(what) + " (" + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+std::optional<std::string> RegistryStore::Read(std::string_view key) {
+  HKEY hkey = nullptr;
+  LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &hkey);
+  if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegOpenKeyExW", status));
+
+  const std::wstring name = Widen(key);
+  std::optional<std::string> result;
+  // The value may change size between the two calls; a few rounds settle it.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD type = 0, bytes = 0;
+    status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    if (status == ERROR_FILE_NOT_FOUND) break;
+    if (status != ERROR_SUCCESS) break;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      status = ERROR_INVALID_DATA;
+      break;
+    }
+    std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE*>(buffer.data()), &got);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) break;
+    // The stored text need not end in a NUL; cut at the first one within what was read.
+    size_t length = got / sizeof(wchar_t);
+    std::wstring text(buffer.data(), length);
+    if (auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+    result = Narrow(text);
+    break;
+  }
+  RegCloseKey(hkey);
+  if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegQueryValueExW", status));
+  return result;
+}
+
+void RegistryStore::Write(std::string_view key, std::string_view text) {
+  HKEY hkey = nullptr;
+  LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_SET_VALUE, nullptr, &hkey, nullptr);
+  if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegCreateKeyExW", status));
+  const std::wstring name = Widen(key);
+  const std::wstring value = Widen(text);
+  status = RegSetValueExW(hkey, name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(hkey);
+  if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegSetValueExW", status));
+}
+
+}  // namespace kordava
