@@ -14,7 +14,7 @@ headless=""
 kordava_display
 trap kordava_wine_stop EXIT
 kordava_wine_prefix
-wineserver -p
+kordava_wine_start
 
 switch="${1-/s}"
 if [[ -z "$headless" ]]; then

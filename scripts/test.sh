@@ -17,5 +17,5 @@ source scripts/wine-env.sh
 kordava_display
 trap kordava_wine_stop EXIT
 kordava_wine_prefix
-wineserver -p
+kordava_wine_start
 ctest --preset windows

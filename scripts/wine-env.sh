@@ -46,6 +46,13 @@ kordava_display() {
   exit 1
 }
 
+# Keeps one wineserver and wine's own background programs running for the session; they are
+# started with their output closed, so a test runner reading a program's output is not held up.
+kordava_wine_start() {
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
 kordava_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
   if [[ -n "$kordava_started_xvfb" ]]; then

@@ -1,0 +1,180 @@
+// The saver as the system starts it: the start-up decision, the saver window and its stop rule.
+#include <gtest/gtest.h>
+
+#include "Driver.h"
+
+namespace kordava::e2e {
+namespace {
+
+const std::wstring kTextureMissing =
+    L"Nastavená textura nenalezena, zobrazení nebude správné. Texturu změňte v menu Nastavení";
+const std::wstring kModelMissing =
+    L"Nastavený model nenalezen, zobrazení nebude správné. Model změňte v menu Nastavení";
+
+class Saver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearSettings();
+    StorePresentFiles();
+  }
+  void TearDown() override { ClearSettings(); }
+
+  // Starts "/s" and waits for the saver window to show.
+  HWND StartSaver(Program& program) {
+    HWND window = program.WaitForWindow(L"Form1");
+    EXPECT_NE(window, nullptr) << "no visible saver window";
+    return window;
+  }
+};
+
+bool CursorShown() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING) != 0;
+}
+
+TEST_F(Saver, CoversTheScreenTopmostAndEndsOnATypedCharacter) {
+  Program program(L"/s");
+  HWND window = StartSaver(program);
+  ASSERT_NE(window, nullptr);
+
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(window, GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW) << "a task-bar button";
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 0);
+  EXPECT_EQ(rect.top, 0);
+  EXPECT_EQ(rect.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(rect.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(WaitUntil([] { return !CursorShown(); }, 3000)) << "the cursor is still shown";
+
+  // Clicks and keys that produce no character do not stop it.
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  PostMessageW(window, WM_LBUTTONUP, 0, 0);
+  for (WPARAM key : {VK_SHIFT, VK_CONTROL, VK_LEFT, VK_F1}) {
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+  }
+  EXPECT_EQ(program.WaitForExit(1000), std::nullopt) << "stopped without a typed character";
+
+  PostMessageW(window, WM_KEYDOWN, 'A', 1);  // translated into WM_CHAR by the message loop
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(CursorShown());
+}
+
+TEST_F(Saver, TenMouseMovesAreToleratedTheEleventhStops) {
+  Program program(L"/s");
+  HWND window = StartSaver(program);
+  ASSERT_NE(window, nullptr);
+  // A window that appears under the resting pointer gets a move or two of its own; they count
+  // like any other, so the stop comes at the ninth to eleventh move sent here.
+  Sleep(500);
+  int sent = 0;
+  while (program.Running() && sent < 20) {
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + sent, 100));
+    ++sent;
+    if (program.WaitForExit(sent < 8 ? 300 : 1000)) break;
+  }
+  EXPECT_GE(sent, 9);
+  EXPECT_LE(sent, 11);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+TEST_F(Saver, ASystemCloseEndsItWithTheCursorShown) {
+  Program program(L"/s");
+  HWND window = StartSaver(program);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(CursorShown());
+}
+
+TEST_F(Saver, PreviewEndsAtOnceWithoutAWindow) {
+  for (const wchar_t* line : {L"/p 1234", L"/P"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(line)));
+    Program program(line);
+    bool windowSeen = false;
+    WaitUntil([&] {
+      windowSeen = windowSeen || !program.VisibleWindows().empty();
+      return !program.Running();
+    });
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_FALSE(windowSeen);
+  }
+}
+
+TEST_F(Saver, ASecondInstanceEndsSilentlyWhileTheFirstRuns) {
+  Program first(L"/s");
+  HWND window = StartSaver(first);
+  ASSERT_NE(window, nullptr);
+  for (const wchar_t* line : {L"/s", L"/p", L"/c", L""}) {
+    Program second(line);
+    EXPECT_EQ(second.WaitForExit(), 0u);
+    EXPECT_TRUE(second.VisibleWindows().empty());
+  }
+  EXPECT_TRUE(first.Running());
+  PostMessageW(window, WM_CHAR, 'x', 1);
+  EXPECT_EQ(first.WaitForExit(), 0u);
+}
+
+TEST_F(Saver, WarnsAboutMissingFilesBeforeTheWindowShows) {
+  struct Case {
+    bool textureMissing, modelMissing;
+  } cases[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.textureMissing) + std::to_string(c.modelMissing));
+    StorePresentFiles();
+    if (c.textureMissing) StoreSetting(L"Textura", L"C:\\nowhere\\textura1.jpg");
+    if (c.modelMissing) StoreSetting(L"Model", L"C:\\nowhere\\model1.3ds");
+    Program program(L"/s");
+    std::vector<std::wstring> expected;
+    if (c.textureMissing) expected.push_back(kTextureMissing);
+    if (c.modelMissing) expected.push_back(kModelMissing);
+    for (const auto& text : expected) {
+      HWND box = program.WaitForMessageBox();
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(MessageBoxText(box), text);
+      EXPECT_EQ(WindowText(box), L"Kordava");
+      EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
+      EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
+      EXPECT_EQ(program.FindWindowOf(L"Form1", true), nullptr) << "the saver showed first";
+      PressButton(box, IDOK);
+    }
+    HWND window = StartSaver(program);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CHAR, ' ', 1);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+  }
+}
+
+TEST_F(Saver, AStoredTextForANumberIsReportedAndOnlyTheDialogGoesOn) {
+  StoreSetting(L"RotaceX", L"abc");
+  {
+    Program program(L"/s");
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(MessageBoxText(box).find(L"RotaceX"), std::wstring::npos);
+    EXPECT_NE(MessageBoxText(box).find(L"„abc“"), std::wstring::npos);
+    EXPECT_EQ(WindowText(box), L"Kordava");
+    PressButton(box, IDOK);
+    EXPECT_EQ(program.WaitForExit(), 1u);
+    EXPECT_EQ(program.FindWindowOf(L"Form1", true), nullptr);
+  }
+  {
+    Program program(L"/c");
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(MessageBoxText(box).find(L"RotaceX"), std::wstring::npos);
+    PressButton(box, IDOK);
+    // The settings dialog opens on the default; it is not the fatal end.
+    const auto code = program.WaitForExit(2000);
+    EXPECT_TRUE(!code || *code == 0);
+  }
+}
+
+}  // namespace
+}  // namespace kordava::e2e
