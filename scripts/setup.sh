@@ -16,18 +16,30 @@ for package in "${packages[@]}"; do
     missing+=("$package")
 done
 
+# As root the packages are installed directly; otherwise through sudo, or the user is told the
+# exact command to run.
+as_root() {
+  if ((EUID == 0)); then
+    "$@"
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo "$@"
+  else
+    echo "Kordava needs packages that are not installed. Please run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]:-locales}" >&2
+    [[ "$1" == locale-gen ]] && echo "  and enable cs_CZ.UTF-8 in /etc/locale.gen, then: sudo locale-gen" >&2
+    exit 1
+  fi
+}
+
 if ((${#missing[@]})); then
-  sudo=""
-  ((EUID == 0)) || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
 fi
 
 if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
-  sudo=""
-  ((EUID == 0)) || sudo="sudo"
-  $sudo sed -i 's/^# *cs_CZ.UTF-8 UTF-8/cs_CZ.UTF-8 UTF-8/' /etc/locale.gen
-  grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen || echo 'cs_CZ.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
-  $sudo locale-gen >/dev/null
+  as_root sed -i 's/^# *cs_CZ.UTF-8 UTF-8/cs_CZ.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen ||
+    as_root sh -c "echo 'cs_CZ.UTF-8 UTF-8' >> /etc/locale.gen"
+  as_root locale-gen >/dev/null
 fi

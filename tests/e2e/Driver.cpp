@@ -7,13 +7,6 @@ namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Kordava\\Setup";
 
-std::wstring ProgramPath() {
-  wchar_t path[MAX_PATH * 2] = {};
-  if (!GetEnvironmentVariableW(L"KORDAVA_SCR", path, MAX_PATH * 2))
-    throw std::runtime_error("KORDAVA_SCR names no program");
-  return path;
-}
-
 struct Search {
   DWORD process;
   const std::wstring* title;
@@ -35,6 +28,13 @@ BOOL CALLBACK Collect(HWND window, LPARAM data) {
 }
 
 }  // namespace
+
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH * 2] = {};
+  if (!GetEnvironmentVariableW(L"KORDAVA_SCR", path, MAX_PATH * 2))
+    throw std::runtime_error("KORDAVA_SCR names no program");
+  return path;
+}
 
 Program::Program(const std::wstring& arguments) {
   const std::wstring path = ProgramPath();

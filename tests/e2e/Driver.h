@@ -10,6 +10,9 @@
 
 namespace kordava::e2e {
 
+// The Kordava.scr under test (%KORDAVA_SCR%).
+std::wstring ProgramPath();
+
 // How long a test waits for something the program should do at once.
 inline constexpr int kPatience = 10000;
 
