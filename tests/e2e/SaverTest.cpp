@@ -121,19 +121,37 @@ TEST_F(Saver, ASecondInstanceEndsSilentlyWhileTheFirstRuns) {
   EXPECT_EQ(first.WaitForExit(), 0u);
 }
 
+// A path that names no ordinary file: nothing there, a folder, a hidden or a system file.
+std::wstring AbsentFile(int kind) {
+  switch (kind) {
+    case 0:
+      return L"C:\\nowhere\\textura1.jpg";
+    case 1: {
+      const std::wstring file = MakeFile(L"folder-probe", "");
+      return file.substr(0, file.rfind(L'\\'));
+    }
+    default: {
+      const std::wstring file = MakeFile(kind == 2 ? L"hidden.jpg" : L"system.3ds", "x");
+      SetFileAttributesW(file.c_str(),
+                         kind == 2 ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_SYSTEM);
+      return file;
+    }
+  }
+}
+
 TEST_F(Saver, WarnsAboutMissingFilesBeforeTheWindowShows) {
   struct Case {
-    bool textureMissing, modelMissing;
-  } cases[] = {{true, false}, {false, true}, {true, true}};
+    int textureKind, modelKind;  // -1 present, else the kind of absent file
+  } cases[] = {{0, -1}, {-1, 0}, {0, 0}, {1, 2}, {3, -1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.textureMissing) + std::to_string(c.modelMissing));
+    SCOPED_TRACE(std::to_string(c.textureKind) + "/" + std::to_string(c.modelKind));
     StorePresentFiles();
-    if (c.textureMissing) StoreSetting(L"Textura", L"C:\\nowhere\\textura1.jpg");
-    if (c.modelMissing) StoreSetting(L"Model", L"C:\\nowhere\\model1.3ds");
+    if (c.textureKind >= 0) StoreSetting(L"Textura", AbsentFile(c.textureKind));
+    if (c.modelKind >= 0) StoreSetting(L"Model", AbsentFile(c.modelKind));
     Program program(L"/s");
     std::vector<std::wstring> expected;
-    if (c.textureMissing) expected.push_back(kTextureMissing);
-    if (c.modelMissing) expected.push_back(kModelMissing);
+    if (c.textureKind >= 0) expected.push_back(kTextureMissing);
+    if (c.modelKind >= 0) expected.push_back(kModelMissing);
     for (const auto& text : expected) {
       HWND box = program.WaitForMessageBox();
       ASSERT_NE(box, nullptr);
@@ -146,6 +164,7 @@ TEST_F(Saver, WarnsAboutMissingFilesBeforeTheWindowShows) {
     }
     HWND window = StartSaver(program);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(program.WaitForMessageBox(0), nullptr);
     PostMessageW(window, WM_CHAR, ' ', 1);
     EXPECT_EQ(program.WaitForExit(), 0u);
   }
