@@ -11,8 +11,10 @@
 namespace kordava {
 namespace {
 
+// The fatal-error box shows this text to the user.
 std::string ErrorText(const char* what, LONG code) {
-  return std::string(what) + " (" + std::to_string(code) + ")";
+  return "Nastavení spořiče nelze použít: registr systému Windows odmítl operaci (" +
+         std::string(what) + ", chyba " + std::to_string(code) + ").";
 }
 
 }  // namespace
