@@ -4,6 +4,7 @@
 
 #include "platform/win32/HostWin32.h"
 #include "saver/Form1Win32.h"
+#include "saver/SaverScene.h"
 
 using namespace kordava;
 
@@ -21,7 +22,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     };
 
     static Form1Win32 window;
-    static Form1 form(host, window, Nastaveni);
+    static Form1Scene form(host, window, Nastaveni);
     window.Create(instance, form);
     form.Form_Load();
     host.RunMessageLoop();

@@ -1,0 +1,510 @@
+// The engine objects and their OpenGL 1.1 drawing with client-side vertex arrays.
+#include "engine/Engine3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "engine/FpsText.h"
+#include "engine/Gl.h"
+#include "engine/MeshGeometry.h"
+#include "engine/Model3ds.h"
+#include "engine/Picture.h"
+
+namespace kordava {
+
+struct MeshData {
+  ModelData model;
+  bool smooth = true;
+  DrawArrays arrays;  // made at the first draw
+  bool arraysReady = false;
+
+  float location[3] = {0, 0, 0};
+  Matrix3 orientation = kIdentity3;
+  int turnsSinceCleanUp = 0;
+  float scale[3] = {1, 1, 1};
+  std::uint32_t tint = 0xFFFFFFFF;
+  int culling = 3;
+  bool reflection = false;
+  std::int32_t texture = 0;
+};
+
+namespace {
+
+struct Texture {
+  std::string name;
+  Picture picture;  // until it is handed to OpenGL; empty when the file gave nothing
+  bool usable = false;
+  GLuint glName = 0;
+  float appliedFilter = -1;
+};
+
+constexpr float kFovDegrees = 45.0f;
+constexpr double kNear = 10.0, kFar = 10000.0;
+
+bool HasExtension(const char* name) {
+  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!all) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += length)
+    if ((p == all || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
+  return false;
+}
+
+// Nearest-texel resampling, for an OpenGL that takes only power-of-two sides.
+void ResampleTo(Picture& picture, int width, int height) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = static_cast<int>(static_cast<long long>(x) * picture.width / width);
+      const int sy = static_cast<int>(static_cast<long long>(y) * picture.height / height);
+      std::memcpy(&out[(static_cast<std::size_t>(y) * width + x) * 4],
+                  &picture.rgba[(static_cast<std::size_t>(sy) * picture.width + sx) * 4], 4);
+    }
+  picture.width = width;
+  picture.height = height;
+  picture.rgba = std::move(out);
+}
+
+int PowerOfTwoAtMost(int n) {
+  int p = 1;
+  while (p * 2 <= n) p *= 2;
+  return p;
+}
+
+// Hands the picture to OpenGL with its whole chain of mipmaps (made here: OpenGL 1.1 makes
+// none itself).
+void Upload(Texture& texture) {
+  Picture& picture = texture.picture;
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  ShrinkToFit(picture, std::max(64, static_cast<int>(maxSide)));
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool anySize = (version && version[0] >= '2' && version[1] == '.') ||
+                       HasExtension("GL_ARB_texture_non_power_of_two");
+  if (!anySize)
+    ResampleTo(picture, PowerOfTwoAtMost(picture.width), PowerOfTwoAtMost(picture.height));
+
+  glGenTextures(1, &texture.glName);
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  Picture level = std::move(picture);
+  for (GLint index = 0;; ++index) {
+    glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, level.rgba.data());
+    if (level.width == 1 && level.height == 1) break;
+    ShrinkToFit(level, std::max(level.width, level.height) / 2);
+  }
+  texture.picture = {};
+}
+
+void ApplyFilter(Texture& texture, float level, float maxAnisotropy) {
+  if (texture.appliedFilter == level) return;
+  texture.appliedFilter = level;
+  if (level < 1) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  if (maxAnisotropy >= 1)
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    std::clamp(level, 1.0f, maxAnisotropy));
+}
+
+}  // namespace
+
+struct EngineState {
+  WindowHandle window = 0;
+  GlContextFactory factory;
+  std::unique_ptr<GlContext> context;
+  bool released = false;
+  bool vsync = false;
+  bool showFps = false;
+  FpsCounter fps;
+  bool frameDrawable = false;  // this frame has a context on a window that still exists
+  int width = 0, height = 0;
+
+  float filterLevel = 0;
+  int fillMode = 3;
+  float maxAnisotropy = 0;  // 0 when the driver has no anisotropic filtering
+  std::vector<std::shared_ptr<Mesh3D>> meshes;
+  std::vector<Texture> textures;  // id = index + 1
+
+  Texture* TextureOf(std::int32_t id) {
+    if (id < 1 || static_cast<std::size_t>(id) > textures.size()) return nullptr;
+    return &textures[static_cast<std::size_t>(id) - 1];
+  }
+
+  void MakeContext() {
+    context = factory ? factory(window) : CreateWindowContext(window);
+    context->MakeCurrent();
+    context->SetSwapInterval(vsync ? 1 : 0);
+    maxAnisotropy = 0;
+    if (HasExtension("GL_EXT_texture_filter_anisotropic"))
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
+    glClearColor(0, 0, 0, 1);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_NORMALIZE);  // the mesh's scaling would otherwise lengthen its normals
+    glFrontFace(GL_CW);      // front faces run clockwise on screen in a left-handed world
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glPointSize(2.0f);
+    // One light from the viewer: a surface facing the camera shows its texture's own colours
+    // (ambient + diffuse = 1), surfaces turned away darken to a quarter.
+    const GLfloat ambient[] = {0.25f, 0.25f, 0.25f, 1}, diffuse[] = {0.75f, 0.75f, 0.75f, 1},
+                  black[] = {0, 0, 0, 1}, towardsViewer[] = {0, 0, 1, 0};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+    glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glEnable(GL_LIGHT0);
+  }
+
+  void SetProjection() {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    const double half = kNear * std::tan(kFovDegrees / 2 * std::numbers::pi / 180.0);
+    const double w = std::max(width, 1), h = std::max(height, 1);
+    const double x = w >= h ? half * w / h : half, y = w >= h ? half : half * h / w;
+    glFrustum(-x, x, -y, y, kNear, kFar);
+    glMatrixMode(GL_MODELVIEW);
+  }
+
+  void DrawMesh(MeshData& mesh);
+  void DrawFps();
+  void Release();
+};
+
+void EngineState::DrawMesh(MeshData& mesh) {
+  const float opacity = static_cast<float>(mesh.tint >> 24) / 255.0f;
+  if (mesh.model.indices.empty() || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
+      mesh.scale[2] == 0)
+    return;
+  if (!mesh.arraysReady) {
+    mesh.arrays = BuildDrawArrays(mesh.model, mesh.smooth);
+    mesh.arraysReady = true;
+  }
+
+  // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
+  // matrix mirrors z, the rest place, turn and scale the mesh.
+  const Matrix3& r = mesh.orientation;
+  const float* s = mesh.scale;
+  const float* t = mesh.location;
+  const GLfloat model[16] = {
+      r[0] * s[0], r[3] * s[0], -r[6] * s[0], 0, r[1] * s[1], r[4] * s[1], -r[7] * s[1], 0,
+      r[2] * s[2], r[5] * s[2], -r[8] * s[2], 0, t[0],        t[1],        -t[2],        1};
+  glLoadMatrixf(model);
+
+  const GLfloat colour[] = {static_cast<float>((mesh.tint >> 16) & 0xFF) / 255.0f,
+                            static_cast<float>((mesh.tint >> 8) & 0xFF) / 255.0f,
+                            static_cast<float>(mesh.tint & 0xFF) / 255.0f, opacity};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_DEPTH_TEST);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, mesh.culling == 1 ? GL_TRUE : GL_FALSE);
+  glPolygonMode(GL_FRONT_AND_BACK, fillMode == 1 ? GL_POINT : fillMode == 2 ? GL_LINE : GL_FILL);
+
+  Texture* texture = TextureOf(mesh.texture);
+  const bool textured = texture && texture->usable;
+  const bool mapped = textured && (mesh.reflection || !mesh.arrays.uvs.empty());
+  if (mapped) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture->glName);
+    ApplyFilter(*texture, filterLevel, maxAnisotropy);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  if (mapped && mesh.reflection) {
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+  }
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, mesh.arrays.positions.data());
+  glNormalPointer(GL_FLOAT, 0, mesh.arrays.normals.data());
+  const bool uvArray = mapped && !mesh.reflection;
+  if (uvArray) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, mesh.arrays.uvs.data());
+  }
+
+  const GLsizei corners = static_cast<GLsizei>(mesh.arrays.CornerCount());
+  const bool blend = opacity < 1;
+  if (blend) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  glEnable(GL_CULL_FACE);
+  if (mesh.culling == 1 && blend) {
+    // See-through with both sides: the far sides first, so the near ones blend over them.
+    glCullFace(GL_FRONT);
+    glDrawArrays(GL_TRIANGLES, 0, corners);
+    glCullFace(GL_BACK);
+    glDrawArrays(GL_TRIANGLES, 0, corners);
+  } else {
+    if (mesh.culling == 1) glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDrawArrays(GL_TRIANGLES, 0, corners);
+  }
+
+  glDisable(GL_BLEND);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_TEXTURE_GEN_S);
+  glDisable(GL_TEXTURE_GEN_T);
+}
+
+void EngineState::DrawFps() {
+  const float scale = static_cast<float>(std::max(2, height / 360));
+  const std::vector<float> quads = TextQuads(fps.Text(), 4 * scale, 4 * scale, scale);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, width, height, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColor4f(1.0f, 1.0f, 0.3f, 1.0f);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, quads.data());
+  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 2));
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void EngineState::Release() {
+  if (context) {
+    if (context->Usable()) {
+      context->MakeCurrent();
+      for (Texture& texture : textures)
+        if (texture.glName) glDeleteTextures(1, &texture.glName);
+    }
+    context.reset();
+  }
+  textures.clear();
+  meshes.clear();
+  released = true;
+}
+
+// --- Engine3D ------------------------------------------------------------------------------
+
+Engine3D::Engine3D() : state_(std::make_unique<EngineState>()) {}
+
+Engine3D::~Engine3D() {
+  if (!state_->released) state_->Release();
+}
+
+void Engine3D::ShowFps(std::int16_t on) {
+  state_->showFps = on != 0;
+}
+
+std::int32_t Engine3D::AttachWindow(WindowHandle window, std::int16_t) {
+  state_->window = window;
+  return -1;
+}
+
+void Engine3D::ClearFrame(std::int32_t) {
+  EngineState& s = *state_;
+  s.frameDrawable = false;
+  if (s.released) return;
+  if (!s.context) {
+    s.MakeContext();
+  } else {
+    if (!s.context->Usable()) return;  // the window is gone: the frame goes nowhere
+    s.context->MakeCurrent();
+  }
+  if (!s.context->Usable()) return;
+  s.frameDrawable = true;
+  s.context->DrawableSize(s.width, s.height);
+  s.SetProjection();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Engine3D::PresentFrame() {
+  EngineState& s = *state_;
+  if (!s.frameDrawable) return;
+  s.fps.Frame(FpsCounter::Clock::now());
+  if (s.showFps) s.DrawFps();
+  s.context->Present();
+  s.frameDrawable = false;
+}
+
+void Engine3D::SetEngineOption(std::int32_t option) {
+  if (option != 1) return;
+  state_->vsync = true;
+  if (state_->context) state_->context->SetSwapInterval(1);
+}
+
+void Engine3D::ReleaseEverything() {
+  if (!state_->released) state_->Release();
+}
+
+void Engine3D::UseContextFactory(GlContextFactory factory) {
+  state_->factory = std::move(factory);
+}
+
+GlContext* Engine3D::Context() {
+  return state_->context.get();
+}
+
+// --- Scene3D -------------------------------------------------------------------------------
+
+Scene3D::Scene3D(Engine3D& engine) : engine_(engine) {}
+Scene3D::~Scene3D() = default;
+
+void Scene3D::SetFilterLevel(float level) {
+  engine_.state_->filterLevel = std::isfinite(level) ? std::clamp(level, 0.0f, 16.0f) : 0.0f;
+}
+
+void Scene3D::DrawScene(std::int16_t) {
+  EngineState& s = *engine_.state_;
+  if (!s.frameDrawable) return;
+  for (Texture& texture : s.textures)
+    if (texture.usable && !texture.glName) Upload(texture);
+  for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
+}
+
+std::shared_ptr<Mesh3D> Scene3D::NewMesh(std::string_view) {
+  auto mesh = std::make_shared<Mesh3D>();
+  if (!engine_.state_->released) engine_.state_->meshes.push_back(mesh);
+  return mesh;
+}
+
+std::int32_t Scene3D::LoadTextureFile(std::string_view path, std::int32_t, std::int32_t,
+                                      std::string_view name) {
+  EngineState& s = *engine_.state_;
+  Texture texture;
+  texture.name = name;
+  if (auto picture = LoadPictureFile(path)) {
+    texture.picture = std::move(*picture);
+    texture.usable = true;
+  }
+  // A name registered again takes the new picture under its old id.
+  for (std::size_t i = 0; i < s.textures.size(); ++i)
+    if (s.textures[i].name == name) {
+      if (s.textures[i].glName && s.context && s.context->Usable()) {
+        s.context->MakeCurrent();
+        glDeleteTextures(1, &s.textures[i].glName);
+      }
+      s.textures[i] = std::move(texture);
+      return static_cast<std::int32_t>(i + 1);
+    }
+  s.textures.push_back(std::move(texture));
+  return static_cast<std::int32_t>(s.textures.size());
+}
+
+void Scene3D::SetFillMode(std::int32_t mode) {
+  if (mode >= 1 && mode <= 3) engine_.state_->fillMode = mode;
+}
+
+// --- Globals3D -----------------------------------------------------------------------------
+
+Globals3D::Globals3D(Engine3D& engine) : engine_(engine) {}
+
+std::uint32_t Globals3D::MakeColor(float r, float g, float b, float a) {
+  const auto byte = [](float v) {
+    if (!(v > 0)) return 0u;  // NaN too
+    return static_cast<std::uint32_t>(std::lround(std::min(v, 1.0f) * 255.0f));
+  };
+  return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+std::int32_t Globals3D::TextureByName(std::string_view name) {
+  const auto& textures = engine_.state_->textures;
+  for (std::size_t i = 0; i < textures.size(); ++i)
+    if (textures[i].name == name) return static_cast<std::int32_t>(i + 1);
+  return 0;
+}
+
+// --- Mesh3D --------------------------------------------------------------------------------
+
+Mesh3D::Mesh3D() : data_(std::make_unique<MeshData>()) {}
+Mesh3D::~Mesh3D() = default;
+
+void Mesh3D::SetReflection(std::int16_t on, std::int32_t, std::int16_t) {
+  data_->reflection = on != 0;
+}
+
+void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t centre, std::int16_t,
+                           std::int16_t fit, std::int16_t smooth) {
+  ModelData model = Read3dsFile(path);
+  ToLeftHanded(model);
+  if (centre || fit) CentreAndFit(model, fit != 0);
+  data_->model = std::move(model);
+  data_->smooth = smooth != 0;
+  data_->arrays = {};
+  data_->arraysReady = false;
+}
+
+namespace {
+void Turn(MeshData& mesh, int axis, float degrees) {
+  if (!std::isfinite(degrees) || degrees == 0) return;
+  mesh.orientation = Multiply(mesh.orientation, AxisRotation(axis, std::fmod(degrees, 360.0f)));
+  if (++mesh.turnsSinceCleanUp >= 64) {
+    Orthonormalize(mesh.orientation);
+    mesh.turnsSinceCleanUp = 0;
+  }
+}
+}  // namespace
+
+void Mesh3D::TurnX(float degrees, std::int16_t) {
+  Turn(*data_, 0, degrees);
+}
+void Mesh3D::TurnY(float degrees, std::int16_t) {
+  Turn(*data_, 1, degrees);
+}
+void Mesh3D::TurnZ(float degrees, std::int16_t) {
+  Turn(*data_, 2, degrees);
+}
+
+void Mesh3D::SetScaling(float x, float y, float z) {
+  const auto sane = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  data_->scale[0] = sane(x);
+  data_->scale[1] = sane(y);
+  data_->scale[2] = sane(z);
+}
+
+void Mesh3D::SetTint(std::uint32_t color, std::int32_t) {
+  data_->tint = color;
+}
+
+void Mesh3D::SetFaceCulling(std::int32_t mode) {
+  if (mode == 1 || mode == 3) data_->culling = mode;
+}
+
+void Mesh3D::SetLocation(float x, float y, float z) {
+  data_->location[0] = x;
+  data_->location[1] = y;
+  data_->location[2] = z;
+}
+
+void Mesh3D::SetOrientation(float x, float y, float z) {
+  data_->orientation =
+      Multiply(AxisRotation(1, y), Multiply(AxisRotation(0, x), AxisRotation(2, z)));
+  data_->turnsSinceCleanUp = 0;
+}
+
+void Mesh3D::ApplyTexture(std::int32_t texture, float) {
+  data_->texture = texture;
+}
+
+std::int32_t Mesh3D::PolygonTotal() const {
+  return static_cast<std::int32_t>(std::min<std::size_t>(data_->model.FaceCount(), INT32_MAX));
+}
+
+}  // namespace kordava

@@ -1,0 +1,38 @@
+// Where the 3D layer draws: an OpenGL context on a window (WGL on Windows) or offscreen (EGL in
+// the native build). The engine makes one at its first frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace kordava {
+
+using WindowHandle = std::uintptr_t;
+
+class GlContext {
+ public:
+  virtual ~GlContext() = default;
+  // False once the window is gone; the engine then draws nothing and presents nothing.
+  virtual bool Usable() = 0;
+  // The size of the drawable in pixels (the window's client area).
+  virtual void DrawableSize(int& width, int& height) = 0;
+  virtual void MakeCurrent() = 0;
+  virtual void Present() = 0;
+  // 1 waits for the display's vertical blank on each present, where the driver offers it.
+  virtual void SetSwapInterval(int interval) = 0;
+};
+
+// Makes a context for `window`; throws EngineError when no OpenGL can be had.
+using GlContextFactory = std::function<std::unique_ptr<GlContext>(WindowHandle window)>;
+
+// The platform's own: a WGL context on the window (Windows), an offscreen EGL context of
+// 640 x 480 pixels (native build).
+std::unique_ptr<GlContext> CreateWindowContext(WindowHandle window);
+
+#ifndef _WIN32
+// An offscreen EGL context of the given size (native build: render tests and benchmarks).
+std::unique_ptr<GlContext> CreateOffscreenContext(int width, int height);
+#endif
+
+}  // namespace kordava

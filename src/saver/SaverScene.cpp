@@ -1,0 +1,76 @@
+// The saver's scene set-up, frame loop and shut-down.
+#include "saver/SaverScene.h"
+
+namespace kordava {
+
+SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni, std::string_view hrany) {
+  SceneSettings scene;
+  scene.filterLevel = nastaveni.Filtrovani / 10.0f;
+  scene.showFps = nastaveni.SFPS != kFalse ? kTrue : kFalse;
+  if (nastaveni.RMod == "1") scene.fillMode = 1;
+  if (nastaveni.RMod == "2") scene.fillMode = 2;
+  if (nastaveni.RMod == "3") scene.fillMode = 3;
+  scene.opacity = nastaveni.Pruhlednost / 100.0f;
+  scene.scale = nastaveni.Velikost;
+  scene.culling = hrany == "1" ? 1 : 3;
+  scene.reflection = nastaveni.Odraz != kFalse ? kTrue : kFalse;
+  return scene;
+}
+
+void Form1Scene::RunSaver() {
+  SetUpScene();
+  RunFrames();
+  ShutDown();
+}
+
+void Form1Scene::SetUpScene() {
+  NastaveniRecord& n = nastaveni_;
+  const SceneSettings scene = DeriveSceneSettings(n, ReadSetting(host_.Store(), "Hrany", "0"));
+
+  Engine3D_ = std::make_unique<Engine3D>();
+  if (factory_) Engine3D_->UseContextFactory(factory_);
+  Engine3D_->AttachWindow(window_.Handle(), kTrue);
+  Engine3D_->SetEngineOption(1);
+  Scene3D_ = std::make_unique<Scene3D>(*Engine3D_);
+  Scene3D_->SetFilterLevel(scene.filterLevel);
+  Engine3D_->ShowFps(scene.showFps);
+  if (scene.fillMode) Scene3D_->SetFillMode(*scene.fillMode);
+  Mesh3D_ = Scene3D_->NewMesh("");
+  Mesh3D_->LoadModelFile(n.Model, kFalse, kTrue, kFalse, kTrue, kTrue);
+  Scene3D_->LoadTextureFile(n.Textura, kTrue, kTrue, kTextureName);
+  Globals3D_ = std::make_unique<Globals3D>(*Engine3D_);
+  Mesh3D_->ApplyTexture(Globals3D_->TextureByName(kTextureName), -1.0f);
+  Mesh3D_->SetLocation(0, 0, 500.0f);
+  Mesh3D_->SetOrientation(-90.0f, 0, 0);
+  Mesh3D_->SetTint(Globals3D_->MakeColor(1.0f, 1.0f, 1.0f, scene.opacity), 0);
+  Mesh3D_->SetScaling(n.Velikost, n.Velikost, n.Velikost);
+  Mesh3D_->SetFaceCulling(scene.culling);
+  Mesh3D_->SetReflection(scene.reflection, 0, kTrue);
+  // From here on the three speeds are the per-frame turn steps.
+  n.RotaceX /= 100.0f;
+  n.RotaceY /= 100.0f;
+  n.RotaceZ /= 100.0f;
+}
+
+void Form1Scene::RunFrames() {
+  // No timer and no sleep: the pace comes from the display's refresh (vertical sync). A stop
+  // that arrives in the pump still lets its frame be drawn, shown and turned.
+  while (!StopRequested()) {
+    Engine3D_->ClearFrame(0);
+    host_.PumpEvents();
+    Scene3D_->DrawScene(kTrue);
+    Engine3D_->PresentFrame();
+    Mesh3D_->TurnX(nastaveni_.RotaceX, kTrue);
+    Mesh3D_->TurnY(nastaveni_.RotaceY, kTrue);
+    Mesh3D_->TurnZ(nastaveni_.RotaceZ, kTrue);
+  }
+}
+
+void Form1Scene::ShutDown() {
+  Engine3D_->ReleaseEverything();
+  Scene3D_.reset();
+  Engine3D_.reset();
+  host_.EndProcess(0);
+}
+
+}  // namespace kordava
