@@ -49,7 +49,7 @@ kordava_display() {
 # Keeps one wineserver and wine's own background programs running for the session; they are
 # started with their output closed, so a test runner reading a program's output is not held up.
 kordava_wine_start() {
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running for this prefix
   wine cmd /c exit >/dev/null 2>&1 </dev/null
 }
 
