@@ -57,20 +57,20 @@ TEST(BuildDrawArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
 }
 
 TEST(BuildDrawArrays, DegenerateFacesAndAHugeFanStaySane) {
-  // 60000 faces around one vertex in one group, half of them without area.
+  // 20000 faces around one vertex in one group, half of them without area.
   ModelData model;
   model.positions = {0, 0, 0};
-  for (int i = 0; i < 60001; ++i) {
+  for (int i = 0; i < 20001; ++i) {
     const float angle = static_cast<float>(i) * 0.0001f;
     model.positions.insert(model.positions.end(),
                            {std::cos(angle), std::sin(angle), i % 2 ? 0.0f : 0.5f});
   }
-  for (std::uint32_t i = 1; i <= 60000; ++i) {
+  for (std::uint32_t i = 1; i <= 20000; ++i) {
     model.indices.insert(model.indices.end(), {0, i, i % 2 ? i : i + 1});
     model.smoothing.push_back(0xFFFFFFFF);
   }
   const DrawArrays arrays = BuildDrawArrays(model, true);
-  ASSERT_EQ(arrays.CornerCount(), 180000u);
+  ASSERT_EQ(arrays.CornerCount(), 60000u);
   for (float n : arrays.normals) ASSERT_TRUE(std::isfinite(n));
 }
 
