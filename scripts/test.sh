@@ -9,6 +9,8 @@ jobs="$(nproc)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+# The 3DS reader and picture decoding under libFuzzer, about 45 s each.
+bash scripts/fuzz.sh
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -507,4 +507,8 @@ std::int32_t Mesh3D::PolygonTotal() const {
   return static_cast<std::int32_t>(std::min<std::size_t>(data_->model.FaceCount(), INT32_MAX));
 }
 
+std::array<float, 9> Mesh3D::Orientation() const {
+  return data_->orientation;
+}
+
 }  // namespace kordava

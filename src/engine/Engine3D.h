@@ -11,6 +11,7 @@
 //     OpenGL at that first frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -142,6 +143,8 @@ class Mesh3D {
   void ApplyTexture(std::int32_t texture, float layer);
   // The number of triangles of the loaded model.
   std::int32_t PolygonTotal() const;
+  // The current orientation: a rotation, row-major, taking the model's axes to the world's.
+  std::array<float, 9> Orientation() const;
 
  private:
   friend class Scene3D;

@@ -16,6 +16,9 @@ namespace kordava {
 // most 256 MB of decoded pixels whatever a header claims.
 inline constexpr int kMaxPictureSide = 16384;
 inline constexpr std::int64_t kMaxPicturePixels = 64ll * 1024 * 1024;
+// No JPG or BMP packs more pixels than this into one byte of its file (a run-length BMP about
+// 128, a flat JPG about 256); a header that claims more is lying.
+inline constexpr std::int64_t kMaxPixelsPerFileByte = 1024;
 // Picture files are read whole; none that we decode can be larger.
 inline constexpr std::size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
 

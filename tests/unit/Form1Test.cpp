@@ -1,8 +1,7 @@
-#include "saver/Form1.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
+#include "saver/Form1.h"
 
 namespace kordava {
 namespace {

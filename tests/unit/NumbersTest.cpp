@@ -1,9 +1,9 @@
-#include "settings/Numbers.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
+
+#include "settings/Numbers.h"
 
 namespace kordava {
 namespace {
@@ -19,10 +19,10 @@ struct ParseCase {
 
 TEST(TextToNumber, ReadsTheUsersNotation) {
   const ParseCase cases[] = {
-      {"0", &kComma, 0},         {"  25  ", &kComma, 25},    {"+7", &kComma, 7},
-      {"-3", &kComma, -3},       {"0,37", &kComma, 0.37},    {"0.37", &kDot, 0.37},
-      {",5", &kComma, 0.5},      {"5,", &kComma, 5},         {"1,5E+03", &kComma, 1500},
-      {"2e-2", &kDot, 0.02},     {"1D2", &kDot, 100},        {"01", &kComma, 1},
+      {"0", &kComma, 0},       {"  25  ", &kComma, 25}, {"+7", &kComma, 7},
+      {"-3", &kComma, -3},     {"0,37", &kComma, 0.37}, {"0.37", &kDot, 0.37},
+      {",5", &kComma, 0.5},    {"5,", &kComma, 5},      {"1,5E+03", &kComma, 1500},
+      {"2e-2", &kDot, 0.02},   {"1D2", &kDot, 100},     {"01", &kComma, 1},
       {"\t100\t", &kDot, 100},
   };
   for (const auto& c : cases) {
@@ -34,8 +34,8 @@ TEST(TextToNumber, ReadsTheUsersNotation) {
 
 TEST(TextToNumber, RejectsWhatIsNoNumber) {
   // The other locale's separator is not a number either: "0.37" under a comma locale.
-  const char* const texts[] = {"", "   ", "abc", "1a", "0.37", "1,2,3", "e5", "1e", "+", "-,",
-                               "1 000", "--1", "0x10"};
+  const char* const texts[] = {"",   "   ", "abc", "1a",    "0.37", "1,2,3", "e5",
+                               "1e", "+",   "-,",  "1 000", "--1",  "0x10"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     try {
@@ -109,8 +109,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
   struct Case {
     float value;
     int expected;
-  } cases[] = {{12.5f, 12}, {13.5f, 14}, {0.5f, 0}, {1.5f, 2}, {-2.5f, -2}, {2.4f, 2},
-               {2.6f, 3},   {250, 250},  {-32768, -32768}, {32767, 32767}, {32767.4f, 32767}};
+  } cases[] = {{12.5f, 12},      {13.5f, 14},    {0.5f, 0},        {1.5f, 2},
+               {-2.5f, -2},      {2.4f, 2},      {2.6f, 3},        {250, 250},
+               {-32768, -32768}, {32767, 32767}, {32767.4f, 32767}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(SingleToInteger(c.value), c.expected);

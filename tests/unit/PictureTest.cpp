@@ -65,6 +65,7 @@ TEST(Picture, RefusesWhatIsNotASanePicture) {
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, PictureError::NotAPicture},
       {"side beyond the limit", Bmp(20000, 1, tiny), PictureError::TooLarge},
       {"too many pixels", Bmp(16384, 16384, tiny), PictureError::TooLarge},
+      {"more pixels than the file could hold", Bmp(4000, 4000, tiny), PictureError::TooLarge},
       {"zero width", Bmp(0, 4, tiny), PictureError::NotAPicture},
       {"pixels missing", Bmp(64, 64, tiny), PictureError::None},
       {"jpeg marker only", {0xFF, 0xD8, 0xFF, 0xD9}, PictureError::NotAPicture},
@@ -107,6 +108,25 @@ TEST(Picture, ShrinkToFitHalvesAndAverages) {
   EXPECT_EQ(picture.height, 1);
   ASSERT_EQ(picture.rgba.size(), 4u);
   EXPECT_EQ(picture.rgba[0], 100);
+}
+
+}  // namespace
+}  // namespace kordava
+
+namespace kordava {
+namespace {
+
+// JPG files that the fuzzer found to drive the decoder past its tables; each is refused whole.
+TEST(Picture, JpegsWithHostileHuffmanTablesAreRefused) {
+  for (const char* name : {"huffman_table_overflow.jpg", "huffman_table_after_fill.jpg",
+                           "huffman_table_undefined.jpg"}) {
+    SCOPED_TRACE(name);
+    PictureError error = PictureError::None;
+    EXPECT_FALSE(LoadPictureFile(std::string(KORDAVA_TEST_DATA) + "/" + name, &error));
+    EXPECT_EQ(error, PictureError::NotAPicture);
+  }
+  EXPECT_TRUE(
+      LoadPictureFile(std::string(KORDAVA_TEST_DATA) + "/../../tools/Kordava/textura1.jpg"));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "settings/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "settings/Settings.h"
 
 namespace kordava {
 namespace {
@@ -25,9 +25,9 @@ TEST(MemoryStore, MatchesKeysWithoutLetterCaseAndKeepsTheFirstSpelling) {
 }
 
 TEST(KeyTable, TwelveKeysInWriterOrderReadableUnderEverySpelling) {
-  const char* const order[] = {"RotaceX", "RotaceY", "RotaceZ", "Odraz", "SFPS", "Hrany",
-                               "Textura", "Model", "RMod", "Filtrovani", "Pruhlednost",
-                               "Velikost"};
+  const char* const order[] = {"RotaceX", "RotaceY",    "RotaceZ",     "Odraz",
+                               "SFPS",    "Hrany",      "Textura",     "Model",
+                               "RMod",    "Filtrovani", "Pruhlednost", "Velikost"};
   ASSERT_EQ(std::size(kKeys), std::size(order));
   MemoryStore store;
   for (size_t i = 0; i < std::size(kKeys); ++i) {
@@ -46,7 +46,8 @@ TEST(KeyTable, TwelveKeysInWriterOrderReadableUnderEverySpelling) {
 TEST(DefaultPaths, JoinTheProgramFolderWithOneBackslash) {
   EXPECT_EQ(DefaultTexturePath("C:\\Windows\\System32"),
             "C:\\Windows\\System32\\Kordava\\textura1.jpg");
-  EXPECT_EQ(DefaultModelPath("C:\\Windows\\System32"), "C:\\Windows\\System32\\Kordava\\model1.3ds");
+  EXPECT_EQ(DefaultModelPath("C:\\Windows\\System32"),
+            "C:\\Windows\\System32\\Kordava\\model1.3ds");
   EXPECT_EQ(DefaultTexturePath("D:\\"), "D:\\Kordava\\textura1.jpg");
   EXPECT_EQ(DefaultModelPath("D:\\"), "D:\\Kordava\\model1.3ds");
 }
@@ -72,10 +73,9 @@ TEST(SaverReads, EmptyStoreGivesTheDefaults) {
 TEST(SaverReads, StoredValuesAndTheirReadings) {
   MemoryStore store;
   const std::pair<const char*, const char*> stored[] = {
-      {"RotaceX", "12,5"}, {"RotaceY", "0"},     {"RotaceZ", "100"},
-      {"Odraz", "1,0"},    {"SFPS", "01"},       {"Textura", "E:\\t.bmp"},
-      {"Model", "E:\\m.3ds"}, {"RMod", "3.0"},   {"Filtrovani", "50"},
-      {"Pruhlednost", "20"}, {"Velikost", "250"}};
+      {"RotaceX", "12,5"},  {"RotaceY", "0"},         {"RotaceZ", "100"},     {"Odraz", "1,0"},
+      {"SFPS", "01"},       {"Textura", "E:\\t.bmp"}, {"Model", "E:\\m.3ds"}, {"RMod", "3.0"},
+      {"Filtrovani", "50"}, {"Pruhlednost", "20"},    {"Velikost", "250"}};
   for (auto [key, text] : stored) store.Write(key, text);
   NastaveniRecord record;
   ReadSaverSettings(store, kComma, "C:\\S", record, NoFailureExpected);
@@ -93,8 +93,8 @@ TEST(SaverReads, StoredValuesAndTheirReadings) {
 }
 
 TEST(ReadsAsOne, OnlyTheNumberOneIsTrue) {
-  const std::pair<const char*, bool> cases[] = {{"1", true},  {"01", true},  {"1,0", true},
-                                                {" 1 ", true}, {"2", false}, {"-1", false},
+  const std::pair<const char*, bool> cases[] = {{"1", true},    {"01", true}, {"1,0", true},
+                                                {" 1 ", true},  {"2", false}, {"-1", false},
                                                 {"0,5", false}, {"0", false}};
   for (auto [text, expected] : cases) {
     SCOPED_TRACE(text);

@@ -1,0 +1,279 @@
+// The 3D layer drawing offscreen (EGL on Mesa), its pixels read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "FakeHost.h"
+#include "Writer3ds.h"
+#include "engine/Engine3D.h"
+#include "engine/Gl.h"
+#include "engine/MeshGeometry.h"
+#include "saver/SaverScene.h"
+
+namespace kordava {
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+// The picture read back: rows bottom to top, as OpenGL gives them.
+struct Pixels {
+  std::vector<std::uint8_t> rgba;
+  bool Lit(int x, int y) const {  // y from the top
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+    return p[0] > 8 || p[1] > 8 || p[2] > 8;
+  }
+  int LitCount(int x0 = 0, int y0 = 0, int x1 = kWidth, int y1 = kHeight) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += Lit(x, y);
+    return n;
+  }
+  const std::uint8_t* At(int x, int y) const {
+    return &rgba[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+  }
+};
+
+std::string WriteTemp(const std::string& name, const tools::Bytes& bytes) {
+  const auto path = std::filesystem::temp_directory_path() / ("kordava_render_" + name);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// A square in the model's x-y plane; `towardsCamera` chooses the winding that faces the camera
+// when the mesh is not turned.
+std::string SquareFile(bool towardsCamera) {
+  using namespace tools;
+  const std::vector<std::uint16_t> faces = towardsCamera
+                                               ? std::vector<std::uint16_t>{0, 2, 1, 0, 3, 2}
+                                               : std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3};
+  return WriteTemp(
+      towardsCamera ? "front.3ds" : "back.3ds",
+      File(Object(
+          "Q", TriangleMesh(Concat({VertexList({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}),
+                                    TexCoordList({0, 0, 1, 0, 1, 1, 0, 1}), FaceList(faces)})))));
+}
+
+// The saver's scene with its knobs, drawn once offscreen.
+struct SceneOptions {
+  std::string model = KORDAVA_DEFAULT_MODEL;
+  std::string texture = KORDAVA_DEFAULT_TEXTURE;
+  bool upright = true;  // SetOrientation(-90, 0, 0)
+  std::optional<int> fillMode;
+  int culling = 3;
+  float opacity = 1;
+  float scale = 1;
+  bool reflection = false;
+  bool fps = false;
+  float filter = 0;
+};
+
+Pixels Draw(const SceneOptions& o) {
+  Engine3D engine;
+  engine.UseContextFactory([](WindowHandle) { return CreateOffscreenContext(kWidth, kHeight); });
+  engine.AttachWindow(1, -1);
+  Scene3D scene(engine);
+  scene.SetFilterLevel(o.filter);
+  engine.ShowFps(o.fps ? -1 : 0);
+  if (o.fillMode) scene.SetFillMode(*o.fillMode);
+  auto mesh = scene.NewMesh("");
+  mesh->LoadModelFile(o.model, 0, -1, 0, -1, -1);
+  scene.LoadTextureFile(o.texture, -1, -1, "T");
+  Globals3D globals(engine);
+  mesh->ApplyTexture(globals.TextureByName("T"), -1);
+  mesh->SetLocation(0, 0, 500);
+  if (o.upright) mesh->SetOrientation(-90, 0, 0);
+  mesh->SetTint(globals.MakeColor(1, 1, 1, o.opacity), 0);
+  mesh->SetScaling(o.scale, o.scale, o.scale);
+  mesh->SetFaceCulling(o.culling);
+  mesh->SetReflection(o.reflection ? -1 : 0, 0, -1);
+  engine.ClearFrame(0);
+  scene.DrawScene(-1);
+  engine.PresentFrame();
+  Pixels pixels;
+  pixels.rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  engine.ReleaseEverything();
+  return pixels;
+}
+
+TEST(Render, SolidCoversMoreThanWireFrameAndWireFrameMoreThanPoints) {
+  SceneOptions o;
+  o.fillMode = 1;
+  const int points = Draw(o).LitCount();
+  o.fillMode = 2;
+  const int wire = Draw(o).LitCount();
+  o.fillMode = 3;
+  const int solid = Draw(o).LitCount();
+  o.fillMode.reset();  // the engine's own default is solid
+  EXPECT_EQ(Draw(o).LitCount(), solid);
+  EXPECT_GT(points, 0);
+  EXPECT_GT(wire, points);
+  EXPECT_GT(solid, wire);
+}
+
+TEST(Render, CullingHidesBackFacesOnlyWhenAsked) {
+  SceneOptions o;
+  o.upright = false;
+  o.model = SquareFile(false);
+  o.culling = 3;
+  EXPECT_EQ(Draw(o).LitCount(), 0) << "a face turned away is hidden";
+  o.culling = 1;
+  const int back = Draw(o).LitCount();
+  EXPECT_GT(back, 1000) << "and shown when back faces show";
+  o.model = SquareFile(true);
+  o.culling = 3;
+  EXPECT_GT(Draw(o).LitCount(), 1000);
+}
+
+TEST(Render, NothingShowsAtOpacityOrZoomZero) {
+  for (int mode : {1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    SceneOptions o;
+    o.fillMode = mode;
+    o.opacity = 0;
+    EXPECT_EQ(Draw(o).LitCount(), 0);
+    o.opacity = 1;
+    o.scale = 0;
+    EXPECT_EQ(Draw(o).LitCount(), 0);
+  }
+}
+
+TEST(Render, HalfOpacityBlendsWithTheBackground) {
+  SceneOptions o;
+  o.model = SquareFile(true);
+  o.upright = false;
+  const Pixels opaque = Draw(o);
+  o.opacity = 0.5f;
+  const Pixels half = Draw(o);
+  const std::uint8_t* a = opaque.At(kWidth / 2 + 3, kHeight / 2 + 3);
+  const std::uint8_t* b = half.At(kWidth / 2 + 3, kHeight / 2 + 3);
+  EXPECT_NEAR(b[0], a[0] / 2.0, 3);
+  EXPECT_NEAR(b[1], a[1] / 2.0, 3);
+}
+
+TEST(Render, TheDefaultHeartStandsUprightInTheMiddle) {
+  const Pixels p = Draw({});
+  // Rows with any lit pixel, and the widest row.
+  int top = -1, bottom = -1, widestRow = -1, widest = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    const int width = p.LitCount(0, y, kWidth, y + 1);
+    if (!width) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    if (width > widest) widest = width, widestRow = y;
+  }
+  ASSERT_GE(top, 0);
+  EXPECT_GT(top, 0) << "the border is black";
+  EXPECT_LT(bottom, kHeight - 1);
+  EXPECT_LT(widestRow, kHeight / 2) << "the lobes are at the top";
+  EXPECT_GT(bottom, kHeight / 2) << "the point is in the lower half";
+  const int nearPoint =
+      p.LitCount(0, bottom - (bottom - top) / 10, kWidth, bottom - (bottom - top) / 10 + 1);
+  EXPECT_LT(nearPoint, widest / 3);
+  EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight / 10.0);
+  // Lit where it faces the camera, with the texture's colours: the middle is red-pink, not grey.
+  long red = 0, blue = 0;
+  for (int y = (top + bottom) / 2 - 10; y < (top + bottom) / 2 + 10; ++y)
+    for (int x = kWidth / 2 - 10; x < kWidth / 2 + 10; ++x)
+      red += p.At(x, y)[0], blue += p.At(x, y)[2];
+  EXPECT_GT(red, blue + blue / 4);
+}
+
+TEST(Render, TheFpsFigureShowsOnlyWhenOn) {
+  SceneOptions o;
+  EXPECT_EQ(Draw(o).LitCount(0, 0, 80, 24), 0);
+  o.fps = true;
+  EXPECT_GT(Draw(o).LitCount(0, 0, 80, 24), 40);
+}
+
+TEST(Render, ReflectionAndFilteringChangeThePicture) {
+  SceneOptions o;
+  const Pixels plain = Draw(o);
+  o.reflection = true;
+  EXPECT_NE(Draw(o).rgba, plain.rgba);
+  o.reflection = false;
+  o.scale = 0.3f;  // small on screen: the texture is minified
+  const Pixels nearest = Draw(o);
+  o.filter = 4;
+  EXPECT_NE(Draw(o).rgba, nearest.rgba);
+}
+
+TEST(Render, AMissingTextureOrModelDrawsWhatThereIs) {
+  SceneOptions o;
+  o.texture = "/nonexistent/textura1.jpg";
+  const Pixels untextured = Draw(o);
+  EXPECT_GT(untextured.LitCount(), 1000);
+  o.model = "/nonexistent/model1.3ds";
+  EXPECT_EQ(Draw(o).LitCount(), 0);
+}
+
+// The saver's whole run: settings, set-up, frames and the end of the process.
+class SaverRun : public ::testing::Test {
+ protected:
+  struct NullWindow : Form1Window {
+    Form1* form = nullptr;
+    void SetMaximized() override {}
+    void Show() override {}
+    void Hide() override {}
+    void Unload() override { form->Form_Unload(); }
+    bool SetTopmost() override { return true; }
+    WindowHandle Handle() override { return 7; }
+  };
+  SaverRun() : form(host, window, record) {
+    window.form = &form;
+    host.commandLine = "/s";
+    host.store.Write("Textura", KORDAVA_DEFAULT_TEXTURE);
+    host.store.Write("Model", KORDAVA_DEFAULT_MODEL);
+    host.presentFiles = {KORDAVA_DEFAULT_TEXTURE, KORDAVA_DEFAULT_MODEL};
+    form.UseContextFactory([](WindowHandle window) {
+      EXPECT_EQ(window, 7u);
+      return CreateOffscreenContext(kWidth, kHeight);
+    });
+  }
+  int Run() {
+    try {
+      form.Form_Load();
+    } catch (const testing::ProcessEnded& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+  testing::FakeHost host;
+  NullWindow window;
+  NastaveniRecord record;
+  Form1Scene form;
+};
+
+TEST_F(SaverRun, AStopInTheFirstFrameStillFinishesIt) {
+  host.onPump = [this] { form.Form_KeyPress(); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(host.pumps, 1);
+  // The default steps are 0, 0.1 and 0.4 degrees: the frame was turned once.
+  const auto expected =
+      Multiply(Multiply(Multiply(AxisRotation(0, -90), AxisRotation(0, 0)), AxisRotation(1, 0.1f)),
+               AxisRotation(2, 0.4f));
+  const auto turned = form.Mesh()->Orientation();
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(turned[k], expected[k], 1e-6);
+  EXPECT_FLOAT_EQ(record.RotaceZ, 0.4f);
+}
+
+TEST_F(SaverRun, TurnsEveryFrameUntilTheStop) {
+  host.store.Write("RotaceX", "0");
+  host.store.Write("RotaceY", "0");
+  host.store.Write("RotaceZ", "900");  // 9 degrees a frame about the model's vertical axis
+  host.onPump = [this] {
+    if (host.pumps == 10) form.Form_KeyPress();
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(host.pumps, 10);
+  const auto expected = Multiply(AxisRotation(0, -90), AxisRotation(2, 90));
+  const auto turned = form.Mesh()->Orientation();
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(turned[k], expected[k], 1e-5);
+}
+
+}  // namespace
+}  // namespace kordava

@@ -1,0 +1,214 @@
+// The 3DS reader against whole files and damaged ones, built here with the chunk writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "Writer3ds.h"
+#include "engine/Engine3D.h"
+#include "engine/Model3ds.h"
+
+namespace kordava {
+namespace {
+
+using namespace tools;
+
+// A square of two triangles (four vertices) with texture coordinates and smoothing groups.
+const std::vector<float> kSquare = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+const std::vector<float> kSquareUv = {0, 0, 1, 0, 1, 1, 0, 1};
+const std::vector<std::uint16_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
+
+Bytes SquareMesh(const Bytes& extra = {}) {
+  return TriangleMesh(Concat({VertexList(kSquare), TexCoordList(kSquareUv),
+                              FaceList(kSquareFaces, SmoothingList({1, 2})), extra}));
+}
+Bytes SquareFile() {
+  return File(Object("Square", SquareMesh()));
+}
+
+// What every result must be, whatever the input: consistent lists, indices in range, finite
+// vertices, and no more memory than a small multiple of the input.
+void ExpectSane(const ModelData& model, std::size_t inputSize) {
+  ASSERT_EQ(model.positions.size() % 3, 0u);
+  ASSERT_EQ(model.indices.size() % 3, 0u);
+  EXPECT_EQ(model.smoothing.size(), model.FaceCount());
+  if (!model.uvs.empty()) {
+    EXPECT_EQ(model.uvs.size(), model.VertexCount() * 2);
+  }
+  for (std::uint32_t index : model.indices) ASSERT_LT(index, model.VertexCount());
+  for (float value : model.positions) ASSERT_TRUE(std::isfinite(value));
+  const std::size_t bytes = model.positions.size() * 4 + model.uvs.size() * 4 +
+                            model.indices.size() * 4 + model.smoothing.size() * 4;
+  EXPECT_LE(bytes, 4 * inputSize + 64);
+}
+
+TEST(Read3ds, ReadsAnObjectWithItsTextureCoordinatesAndGroups) {
+  const ModelData model = Read3ds(SquareFile());
+  EXPECT_EQ(model.positions, kSquare);
+  EXPECT_EQ(model.uvs, kSquareUv);
+  EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{1, 2}));
+}
+
+TEST(Read3ds, MergesEveryObjectAndSkipsWhatItDoesNotKnow) {
+  // A second object without texture coordinates, a light object and unknown chunks between.
+  const Bytes second = Object(
+      "Tri", TriangleMesh(Concat({Chunk(0x4160, Bytes(48, 0)),
+                                  VertexList({5, 5, 5, 6, 5, 5, 5, 6, 5}), FaceList({0, 1, 2})})));
+  const Bytes file = File(Concat({Object("Square", SquareMesh()), Chunk(0xAFFF, Bytes(30, 1)),
+                                  Object("Lamp", Chunk(0x4600, Bytes(12, 0))), second}));
+  const ModelData model = Read3ds(file);
+  ExpectSane(model, file.size());
+  EXPECT_EQ(model.VertexCount(), 7u);
+  EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{1, 2, 0}));
+  ASSERT_EQ(model.uvs.size(), 14u);
+  EXPECT_EQ(model.uvs[8], 0.0f);  // the second object has none: zeros
+}
+
+TEST(Read3ds, EveryTruncationKeepsWhatIsComplete) {
+  const Bytes file = File(Concat({Object("A", SquareMesh()), Object("B", SquareMesh())}));
+  std::size_t lastFaces = 0;
+  for (std::size_t length = 0; length <= file.size(); ++length) {
+    SCOPED_TRACE(length);
+    const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
+    const ModelData model = Read3ds(cut);
+    ExpectSane(model, cut.size() + 1);
+    EXPECT_GE(model.FaceCount(), lastFaces) << "a longer prefix lost faces";
+    lastFaces = model.FaceCount();
+  }
+  EXPECT_EQ(lastFaces, 4u);
+}
+
+TEST(Read3ds, DamagedFilesGiveTheirValidPart) {
+  const auto mesh = [](const Bytes& parts) { return File(Object("O", TriangleMesh(parts))); };
+  const Bytes vertices = VertexList(kSquare);
+  const Bytes faces = FaceList(kSquareFaces);
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::size_t vertices, faces;
+  };
+  std::vector<Case> cases = {
+      {"empty file", {}, 0, 0},
+      {"only a header", Chunk(0x4D4D, {}), 0, 0},
+      {"not a 3DS file", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0}, 0, 0},
+      {"zero-length chunk before the mesh",
+       File(Concat({Chunk(0x1234, {}, 0), Object("O", TriangleMesh(Concat({vertices, faces})))})),
+       0, 0},
+      {"length shorter than a header",
+       File(Concat({Chunk(0x1234, {}, 3), Object("O", SquareMesh())})), 0, 0},
+      {"zero-length chunk after the mesh",
+       File(Concat({Object("O", TriangleMesh(Concat({vertices, faces}))), Chunk(0x1234, {}, 0)})),
+       4, 2},
+      {"vertex list longer than its parent",
+       mesh(Concat({faces, Chunk(0x4110, Bytes(vertices.begin() + 6, vertices.end()), 100000)})), 4,
+       2},
+      {"length past the end of the file",
+       Chunk(0x4D4D, Chunk(0x3D3D, Object("O", TriangleMesh(Concat({vertices, faces})))), 1 << 30),
+       4, 2},
+      {"vertex count beyond the data", mesh(Concat({VertexList(kSquare, 60000), faces})), 4, 2},
+      {"face count beyond the data", mesh(Concat({vertices, FaceList(kSquareFaces, {}, 65535)})), 4,
+       2},
+      {"face index out of range", mesh(Concat({vertices, FaceList({0, 1, 2, 0, 2, 4, 9, 1, 2})})),
+       4, 1},
+      {"faces without vertices", mesh(faces), 0, 0},
+      {"vertices without faces", mesh(vertices), 0, 0},
+      {"faces before vertices", mesh(Concat({faces, vertices})), 4, 2},
+      {"second vertex list ignored", mesh(Concat({vertices, VertexList({1, 2, 3}), faces})), 4, 2},
+      {"NaN and infinite vertices dropped with their faces",
+       mesh(Concat({VertexList({0, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 0, 0,
+                                1, std::numeric_limits<float>::infinity()}),
+                    faces})),
+       2, 0},
+      {"unterminated name", File(Chunk(0x4000, Bytes(40, 'x'))), 0, 0},
+      {"very long name", File(Object(std::string(5000, 'n'), SquareMesh())), 0, 0},
+      {"name at the limit", File(Object(std::string(200, 'n'), SquareMesh())), 4, 2},
+      {"trailing garbage", Concat({SquareFile(), Bytes(1000, 0xEE)}), 4, 2},
+      {"second main chunk ignored", Concat({SquareFile(), SquareFile()}), 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = Read3ds(c.file);
+    ExpectSane(model, c.file.size() + 1);
+    EXPECT_EQ(model.VertexCount(), c.vertices);
+    EXPECT_EQ(model.FaceCount(), c.faces);
+  }
+}
+
+TEST(Read3ds, SmoothingAndTextureListsOfTheWrongLength) {
+  const auto file = [](const Bytes& uvs, const std::vector<std::uint32_t>& groups) {
+    return File(Object("O", TriangleMesh(Concat({VertexList(kSquare), uvs,
+                                                 FaceList(kSquareFaces, SmoothingList(groups))}))));
+  };
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::vector<float> uvs;
+    std::vector<std::uint32_t> smoothing;
+  };
+  const Case cases[] = {
+      {"shorter", file(TexCoordList({0.5f, 0.5f}), {4}), {0.5f, 0.5f, 0, 0, 0, 0, 0, 0}, {4, 0}},
+      {"longer",
+       file(TexCoordList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {1, 2, 3, 4}),
+       {1, 2, 3, 4, 5, 6, 7, 8},
+       {1, 2}},
+      {"count beyond the data",
+       file(TexCoordList({1, 2}, 9999), {}),
+       {1, 2, 0, 0, 0, 0, 0, 0},
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = Read3ds(c.file);
+    EXPECT_EQ(model.uvs, c.uvs);
+    EXPECT_EQ(model.smoothing, c.smoothing);
+  }
+}
+
+TEST(Read3ds, DeepNestingAndFloodsOfChunksEndQuickly) {
+  // Two thousand chunks inside each other, and half a million empty unknown chunks before a
+  // valid object.
+  Bytes nested = SquareFile();
+  for (int i = 0; i < 2000; ++i) nested = Chunk(i % 2 ? 0x4D4D : 0x3D3D, nested);
+  ExpectSane(Read3ds(nested), nested.size());
+
+  Bytes flood;
+  for (int i = 0; i < 500000; ++i) Append(flood, Chunk(0x7777, {}));
+  const Bytes file = File(Concat({flood, Object("O", SquareMesh())}));
+  EXPECT_EQ(Read3ds(file).FaceCount(), 2u);
+}
+
+TEST(Read3ds, RandomBytesAndRandomDamage) {
+  std::mt19937 random(1234);
+  const Bytes good = File(Concat({Object("A", SquareMesh()), Object("B", SquareMesh())}));
+  for (int round = 0; round < 2000; ++round) {
+    Bytes bytes;
+    if (round % 2) {
+      bytes.resize(random() % 300);
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+      if (bytes.size() >= 2) bytes[0] = 0x4D, bytes[1] = 0x4D;
+    } else {
+      bytes = good;
+      for (int k = 0; k < 4; ++k)
+        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+    }
+    SCOPED_TRACE(round);
+    ExpectSane(Read3ds(bytes), bytes.size() + 1);
+  }
+}
+
+TEST(Mesh3D, LoadsAndCountsWithoutAContext) {
+  Mesh3D mesh;
+  mesh.LoadModelFile("/nonexistent/model1.3ds", 0, -1, 0, -1, -1);
+  EXPECT_EQ(mesh.PolygonTotal(), 0);
+  mesh.LoadModelFile(KORDAVA_DEFAULT_MODEL, 0, -1, 0, -1, -1);
+  EXPECT_GT(mesh.PolygonTotal(), 2000);
+  EXPECT_LT(mesh.PolygonTotal(), 10000);
+  mesh.LoadModelFile("", 0, -1, 0, -1, -1);
+  EXPECT_EQ(mesh.PolygonTotal(), 0);
+}
+
+}  // namespace
+}  // namespace kordava
