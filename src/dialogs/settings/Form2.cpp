@@ -327,20 +327,20 @@ void Form2::HScroll6_Scroll() {
   Zmeneno = kTrue;
 }
 
-void Form2::SetRenderMode(const char* mode, int left) {
-  nastaveni_.RMod = mode;
+void Form2::SetRenderMode(char mode, int left) {
+  nastaveni_.RMod = std::string(1, mode);
   Shape1.place.left = left;
   Zmeneno = kTrue;
 }
 
 void Form2::Image1_Click() {
-  SetRenderMode("1", kMarkerPoints);
+  SetRenderMode('1', kMarkerPoints);
 }
 void Form2::Image2_Click() {
-  SetRenderMode("2", kMarkerWire);
+  SetRenderMode('2', kMarkerWire);
 }
 void Form2::Image3_Click() {
-  SetRenderMode("3", kMarkerSolid);
+  SetRenderMode('3', kMarkerSolid);
 }
 
 void Form2::Image4_Click() {

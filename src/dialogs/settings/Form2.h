@@ -145,7 +145,7 @@ class Form2 {
   CommonDialog CommonDialog1;
 
  private:
-  void SetRenderMode(const char* mode, int left);
+  void SetRenderMode(char mode, int left);
   void ShowRotation(ScrollBar& bar, float& field, Label& label);
   void ShowFiltering();
   void ShowOpacity();
