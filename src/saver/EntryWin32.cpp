@@ -12,16 +12,6 @@
 
 using namespace kordava;
 
-namespace {
-
-// The polygon count until the 3D layer is part of the program: every model counts 0.
-class NoEngineCounter final : public PolygonCounter {
- public:
-  std::int32_t Count(WindowHandle, const std::string&) override { return 0; }
-};
-
-}  // namespace
-
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   return Guarded([&] {
     INITCOMMONCONTROLSEX controls{};
@@ -30,12 +20,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     HostWin32& host = TheHost();
-    static NoEngineCounter counter;
     host.formOpener = [instance, &host](FormId form, WindowHandle) {
       switch (form) {
-        case FormId::SettingsDialog:
-          ShowSettingsDialog(instance, host, counter);
+        case FormId::SettingsDialog: {
+          static const auto counter = MakeEnginePolygonCounter();
+          ShowSettingsDialog(instance, host, *counter);
           break;
+        }
         case FormId::TextureViewer:
         case FormId::AboutBox:
           break;
