@@ -1,7 +1,11 @@
 // The process entry: hands control to Form1, whose load decides the course of the process.
+// commctrl.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
+// clang-format on
 
+#include "dialogs/settings/Form2Win32.h"
 #include "platform/win32/HostWin32.h"
 #include "saver/Form1Win32.h"
 #include "saver/SaverScene.h"
@@ -16,9 +20,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     HostWin32& host = TheHost();
-    host.formOpener = [&host](FormId, WindowHandle) {
-      // The settings dialog is not part of this build yet: settings mode ends here.
-      host.EndProcess(0);
+    host.formOpener = [instance, &host](FormId form, WindowHandle) {
+      switch (form) {
+        case FormId::SettingsDialog: {
+          static const auto counter = MakeEnginePolygonCounter();
+          ShowSettingsDialog(instance, host, *counter);
+          break;
+        }
+        case FormId::TextureViewer:
+        case FormId::AboutBox:
+          break;
+      }
     };
 
     static Form1Win32 window;

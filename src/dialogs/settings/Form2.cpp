@@ -1,0 +1,482 @@
+// The settings dialog's logic: loading, the controls' notifications, saving and closing.
+#include "dialogs/settings/Form2.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kordava {
+namespace {
+
+constexpr char kTextureMissing[] = "Textura nenalezena!";
+constexpr char kModelMissing[] = "Model nenalezen!";
+constexpr char kSavePrompt[] = "Přejete si před uzavřením okna uložit nastavení?";
+constexpr char kTextureFilter[] = "JPG File|*.jpg|BMP File|*.bmp|Vše|*.*";
+constexpr char kModelFilter[] = "3DS Model|*.3ds|Vše|*.*";
+constexpr char kPolygonCount[] = "Počet poligonů : ";
+constexpr char kDefaultOriginal[] = "Původní hodnota";  // tooltip of the reset labels
+
+// The left edges of Shape1 around Image1, Image2 and Image3.
+constexpr int kMarkerPoints = 0;
+constexpr int kMarkerWire = 600;
+constexpr int kMarkerSolid = 1200;
+
+Label MakeLabel(Place place, std::string text, std::string toolTip = {}) {
+  Label label;
+  label.place = place;
+  label.text = std::move(text);
+  label.toolTip = std::move(toolTip);
+  return label;
+}
+
+Label Bold(Label label) {
+  label.font = FontKind::Bold;
+  label.autoSize = true;
+  return label;
+}
+
+Label AutoSized(Label label) {
+  label.autoSize = true;
+  return label;
+}
+
+Label Centred(Label label) {
+  label.alignment = Alignment::Center;
+  return label;
+}
+
+ScrollBar MakeBar(Place place, std::int16_t minimum, std::int16_t maximum, std::int16_t value) {
+  ScrollBar bar(minimum, maximum, value);
+  bar.place = place;
+  return bar;
+}
+
+Image MakeImage(Place place, int picture, std::string toolTip, bool visible = true) {
+  Image image;
+  image.place = place;
+  image.picture = picture;
+  image.toolTip = std::move(toolTip);
+  image.visible = visible;
+  return image;
+}
+
+CheckBox MakeCheck(Place place, std::string text, std::string toolTip = {}) {
+  CheckBox check;
+  check.place = place;
+  check.text = std::move(text);
+  check.toolTip = std::move(toolTip);
+  return check;
+}
+
+TextBox MakePathBox(Place place) {
+  TextBox box;
+  box.place = place;
+  box.readOnly = true;
+  box.foreColor = kBlack;
+  return box;
+}
+
+}  // namespace
+
+bool IsViewableTexture(std::string_view path) {
+  if (path.size() < 3) return false;
+  std::string tail(path.substr(path.size() - 3));
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == "jpg" || tail == "bmp";
+}
+
+BarPosition PositionFor(const ScrollBar& bar, float stored) {
+  // A value far outside is first brought next to the range, so rounding stays in 16 bits.
+  const float nearRange = std::clamp(stored, bar.low() - 1.0f, bar.high() + 1.0f);
+  const std::int16_t rounded = SingleToInteger(nearRange);
+  const std::int16_t value = std::clamp(rounded, bar.low(), bar.high());
+  return {value, value != rounded};
+}
+
+Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, PolygonCounter& counter)
+    : host_(host), nastaveni_(nastaveni), window_(window), counter_(counter) {
+  Label3 = Centred(MakeLabel({0, 0, 4725, 195}, ". . .   o   p r o g r a m u   . . ."));
+  Label3.opaque = true;
+  Label3.backColor = kButtonShadowColor;
+  Label3.foreColor = kWhite;
+  Label3.pointer = Pointer::ArrowQuestion;
+
+  Frame1.place = {120, 240, 4455, 1335};
+  Frame1.text = "Rotace";
+  Label4 = AutoSized(MakeLabel({120, 240, 105, 195}, "X", kDefaultOriginal));
+  HScroll1 = MakeBar({360, 240, 3495, 255}, 0, 100, 0);
+  Label5 = Centred(MakeLabel({3960, 240, 345, 195}, "0"));
+  Label6 = AutoSized(MakeLabel({120, 600, 105, 195}, "Y", kDefaultOriginal));
+  HScroll2 = MakeBar({360, 600, 3495, 255}, 0, 100, 0);
+  Label7 = Centred(MakeLabel({3960, 600, 345, 195}, "0"));
+  Label8 = AutoSized(MakeLabel({120, 960, 105, 195}, "Z", kDefaultOriginal));
+  HScroll3 = MakeBar({360, 960, 3495, 255}, 0, 100, 0);
+  Label9 = Centred(MakeLabel({3960, 960, 345, 195}, "0"));
+
+  Check1 = MakeCheck({120, 1680, 2175, 195}, "Zobrazí texturu jako odraz");
+  Check2 = MakeCheck({120, 1920, 1335, 255}, "Zobrazit FPS", "Zobrazit počet snímků za sekundu");
+  Image4 =
+      MakeImage({2400, 1740, 360, 360}, kPictureBackHidden, "Zap./Vyp. zobrazení zadní strany");
+  Image5 = MakeImage({2040, 2040, 360, 360}, kPictureBackShown, "", false);
+  Image6 = MakeImage({2400, 2040, 360, 360}, kPictureBackShown, "", false);
+
+  Frame2.place = {2880, 1680, 1695, 495};
+  Frame2.bordered = false;
+  Image1 = MakeImage({0, 60, 360, 360}, kPicturePoints, "Bodový model");
+  Image2 = MakeImage({600, 60, 360, 360}, kPictureWire, "Drátový model");
+  Image3 = MakeImage({1200, 60, 360, 360}, kPictureSolid, "Pevný model");
+  Shape1.place = {kMarkerSolid, 60, 375, 375};
+
+  Label10 = Bold(MakeLabel({120, 2280, 915, 240}, "Textura :"));
+  Label12 = Bold(MakeLabel({3000, 2280, 1590, 240}, "Zobrazit texturu",
+                           "Zobrazit texturu (pouze *.JPG a *.BMP)"));
+  Text1 = MakePathBox({120, 2520, 4455, 285});
+  Label11 = Bold(MakeLabel({120, 2880, 780, 240}, "Model :"));
+  Label20 = Bold(MakeLabel({2730, 2880, 1875, 240}, std::string(kPolygonCount) + "0"));
+  Label20.alignment = Alignment::Right;
+  Text2 = MakePathBox({120, 3120, 4455, 285});
+
+  Label13 = MakeLabel({480, 3480, 735, 195}, "Rozšířené");
+  Line1 = {120, 3600, 360, 3600};
+  Line2 = {1320, 3600, 4560, 3600};
+
+  Label15 = AutoSized(MakeLabel({120, 3720, 1155, 195}, "Filtrování textury", kDefaultOriginal));
+  HScroll4 = MakeBar({1320, 3720, 2775, 255}, 0, 100, 0);
+  Label14 = AutoSized(MakeLabel({4200, 3720, 165, 195}, "0x"));
+  Label16 = AutoSized(MakeLabel({120, 4080, 840, 195}, "Průhlednost", kDefaultOriginal));
+  HScroll5 = MakeBar({1320, 4080, 2775, 255}, 100, 0, 100);
+  Label17 = AutoSized(MakeLabel({4200, 4080, 210, 195}, "0%"));
+  Label18 = AutoSized(MakeLabel({120, 4440, 405, 195}, "Zoom", kDefaultOriginal));
+  HScroll6 = MakeBar({1320, 4440, 2775, 255}, 0, 1000, 100);
+  Label19 = AutoSized(MakeLabel({4200, 4440, 165, 195}, "1x"));
+  Label19.opaque = true;
+
+  Label2 = Bold(MakeLabel({240, 4920, 1035, 240}, "> > O K <<", "Uložit a zavřít"));
+  Label2.foreColor = kBlack;
+  Label1 = Bold(MakeLabel({2640, 4920, 1860, 240}, "> > Z R U Š I T < <", "Zavřít bez uložení"));
+
+  HScroll1.Change = [this] { HScroll1_Change(); };
+  HScroll1.Scroll = [this] { HScroll1_Scroll(); };
+  HScroll2.Change = [this] { HScroll2_Change(); };
+  HScroll2.Scroll = [this] { HScroll2_Scroll(); };
+  HScroll3.Change = [this] { HScroll3_Change(); };
+  HScroll3.Scroll = [this] { HScroll3_Scroll(); };
+  HScroll4.Change = [this] { HScroll4_Change(); };
+  HScroll4.Scroll = [this] { HScroll4_Scroll(); };
+  HScroll5.Change = [this] { HScroll5_Change(); };
+  HScroll5.Scroll = [this] { HScroll5_Scroll(); };
+  HScroll6.Change = [this] { HScroll6_Change(); };
+  HScroll6.Scroll = [this] { HScroll6_Scroll(); };
+}
+
+void Form2::Form_Load() {
+  SettingsStore& store = host_.Store();
+  const NumberFormat format = host_.Numbers();
+  auto read = [&](Key key) {
+    const KeyInfo& info = InfoOf(key);
+    return ReadSetting(store, info.dialogReads, info.defaultText);
+  };
+  // The saver window's start-up has already read these keys and reported a stored text that is
+  // no number; here such a key just takes its default, so the dialog opens and can repair it.
+  const ConversionFailureHandler reportedBefore = [](const SettingConversionError&) {};
+  auto single = [&](Key key) {
+    return ConvertOrDefault(key, read(key), format, reportedBefore, ReadSingle);
+  };
+  auto truth = [&](Key key) {
+    return ConvertOrDefault(key, read(key), format, reportedBefore, ReadsAsOne) ? kTrue : kFalse;
+  };
+  NastaveniRecord& n = nastaveni_;
+
+  Text1.foreColor = kBlack;
+  Text2.foreColor = kBlack;
+
+  n.RotaceX = single(Key::RotaceX);
+  n.RotaceY = single(Key::RotaceY);
+  n.RotaceZ = single(Key::RotaceZ);
+  n.Odraz = truth(Key::Odraz);
+  Check1.checked = n.Odraz == kTrue;
+  n.SFPS = truth(Key::SFPS);
+  Check2.checked = n.SFPS == kTrue;
+  n.Textura = ReadSetting(store, "Textura", DefaultTexturePath(host_.ProgramFolder()));
+  n.Model = ReadSetting(store, "Model", DefaultModelPath(host_.ProgramFolder()));
+
+  if (!host_.IsPresentFile(n.Textura)) {
+    host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+    VyberTexturu();
+  }
+  if (!host_.IsPresentFile(n.Model)) {
+    host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+    VyberModel();
+  }
+  Text1.foreColor = host_.IsPresentFile(n.Textura) ? kBlack : kRed;
+  Text2.foreColor = host_.IsPresentFile(n.Model) ? kBlack : kRed;
+
+  // Only the dialog reads the render mode as a number, so it alone reports one that is none;
+  // the marker and the field then take the default, and saving writes a readable value.
+  n.RMod = read(Key::RMod);
+  double mode = 0;
+  try {
+    mode = ReadDouble(Key::RMod, n.RMod, format);
+  } catch (const SettingConversionError& error) {
+    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+    n.RMod = std::string(InfoOf(Key::RMod).defaultText);
+    mode = ReadDouble(Key::RMod, n.RMod, format);
+  }
+  Shape1.place.left = mode == 1 ? kMarkerPoints : mode == 2 ? kMarkerWire : kMarkerSolid;
+
+  n.Filtrovani = single(Key::Filtrovani);
+  n.Pruhlednost = single(Key::Pruhlednost);
+  HScroll6.SetValue(PositionFor(HScroll6, single(Key::Velikost)).value);
+
+  if (read(Key::Hrany) == "1") Image4_Click();
+
+  Text1.text = n.Textura;
+  Text2.text = n.Model;
+
+  // A stored value beyond its bar is cut to the bar's end, and the field with it, so that the
+  // bar, its label and what is saved agree even when the bar does not move.
+  auto assign = [](ScrollBar& bar, float& field) {
+    const BarPosition position = PositionFor(bar, field);
+    if (position.clamped) field = position.value;
+    bar.SetValue(position.value);
+  };
+  assign(HScroll1, n.RotaceX);
+  assign(HScroll2, n.RotaceY);
+  assign(HScroll3, n.RotaceZ);
+  assign(HScroll4, n.Filtrovani);
+  assign(HScroll5, n.Pruhlednost);
+
+  Label12.enabled = IsViewableTexture(n.Textura);
+  SpocitejPolygony();
+}
+
+void Form2::Form_MouseMove() {
+  for (Label* label : {&Label1, &Label2, &Label10, &Label11, &Label12})
+    label->foreColor = kButtonTextColor;
+}
+
+void Form2::Form_Unload() {
+  if (Zmeneno != kFalse && host_.ShowMessage(kSavePrompt, "", MessageIcon::Warning,
+                                             MessageButtons::YesNo) == MessageAnswer::Yes)
+    UlozNastaveni();
+  host_.EndProcess(0);
+}
+
+void Form2::ShowRotation(ScrollBar& bar, float& field, Label& label) {
+  field = bar.value();
+  label.text = SingleToText(static_cast<float>(field / 100.0), host_.Numbers());
+}
+
+void Form2::ShowFiltering() {
+  nastaveni_.Filtrovani = HScroll4.value();
+  Label14.text =
+      SingleToText(static_cast<float>(nastaveni_.Filtrovani / 10.0), host_.Numbers()) + "x";
+}
+
+void Form2::ShowOpacity() {
+  nastaveni_.Pruhlednost = HScroll5.value();
+  Label17.text =
+      SingleToText(static_cast<float>(100.0 - nastaveni_.Pruhlednost), host_.Numbers()) + "%";
+}
+
+void Form2::ShowZoom() {
+  nastaveni_.Velikost = static_cast<float>(HScroll6.value() / 100.0);
+  Label19.text = SingleToText(nastaveni_.Velikost, host_.Numbers()) + "x";
+}
+
+void Form2::HScroll1_Change() {
+  ShowRotation(HScroll1, nastaveni_.RotaceX, Label5);
+}
+void Form2::HScroll2_Change() {
+  ShowRotation(HScroll2, nastaveni_.RotaceY, Label7);
+}
+void Form2::HScroll3_Change() {
+  ShowRotation(HScroll3, nastaveni_.RotaceZ, Label9);
+}
+void Form2::HScroll4_Change() {
+  ShowFiltering();
+}
+void Form2::HScroll5_Change() {
+  ShowOpacity();
+}
+void Form2::HScroll6_Change() {
+  ShowZoom();
+}
+
+void Form2::HScroll1_Scroll() {
+  HScroll1_Change();
+  Zmeneno = kTrue;
+}
+void Form2::HScroll2_Scroll() {
+  HScroll2_Change();
+  Zmeneno = kTrue;
+}
+void Form2::HScroll3_Scroll() {
+  HScroll3_Change();
+  Zmeneno = kTrue;
+}
+void Form2::HScroll4_Scroll() {
+  HScroll4_Change();
+  Zmeneno = kTrue;
+}
+void Form2::HScroll5_Scroll() {
+  HScroll5_Change();
+  Zmeneno = kTrue;
+}
+void Form2::HScroll6_Scroll() {
+  HScroll6_Change();
+  Zmeneno = kTrue;
+}
+
+void Form2::SetRenderMode(char mode, int left) {
+  nastaveni_.RMod = std::string(1, mode);
+  Shape1.place.left = left;
+  Zmeneno = kTrue;
+}
+
+void Form2::Image1_Click() {
+  SetRenderMode('1', kMarkerPoints);
+}
+void Form2::Image2_Click() {
+  SetRenderMode('2', kMarkerWire);
+}
+void Form2::Image3_Click() {
+  SetRenderMode('3', kMarkerSolid);
+}
+
+void Form2::Image4_Click() {
+  // The pictures go round through the spare slot Image6.
+  Image6.picture = Image4.picture;
+  Image4.picture = Image5.picture;
+  Image5.picture = Image6.picture;
+  ZobrazitHrany = static_cast<std::int16_t>(~ZobrazitHrany);
+}
+
+void Form2::Label4_Click() {
+  HScroll1.SetValue(0);
+  Zmeneno = kTrue;
+}
+void Form2::Label6_Click() {
+  HScroll2.SetValue(10);
+  Zmeneno = kTrue;
+}
+void Form2::Label8_Click() {
+  HScroll3.SetValue(40);
+  Zmeneno = kTrue;
+}
+void Form2::Label15_Click() {
+  HScroll4.SetValue(0);
+  Zmeneno = kTrue;
+}
+void Form2::Label16_Click() {
+  HScroll5.SetValue(100);
+  Zmeneno = kTrue;
+}
+void Form2::Label18_Click() {
+  HScroll6.SetValue(100);
+  Zmeneno = kTrue;
+}
+
+void Form2::Label10_Click() {
+  VyberTexturu();
+  Zmeneno = kTrue;
+}
+
+void Form2::Label11_Click() {
+  VyberModel();
+  Zmeneno = kTrue;
+}
+
+void Form2::Label12_Click() {
+  if (!Label12.enabled) return;  // a disabled label raises nothing
+  host_.ShowForm(FormId::TextureViewer, 0);
+}
+
+void Form2::Label3_Click() {
+  host_.ShowForm(FormId::AboutBox, window_.Handle());
+}
+
+void Form2::Label2_Click() {
+  UlozNastaveni();
+  host_.EndProcess(0);
+}
+
+void Form2::Label1_Click() {
+  host_.EndProcess(0);
+}
+
+void Form2::Label1_MouseMove() {
+  Label1.foreColor = kRed;
+}
+void Form2::Label2_MouseMove() {
+  Label2.foreColor = kRed;
+}
+void Form2::Label10_MouseMove() {
+  Label10.foreColor = kRed;
+}
+void Form2::Label11_MouseMove() {
+  Label11.foreColor = kRed;
+}
+void Form2::Label12_MouseMove() {
+  if (Label12.enabled) Label12.foreColor = kRed;
+}
+
+void Form2::UlozNastaveni() {
+  SettingsStore& store = host_.Store();
+  const NumberFormat format = host_.Numbers();
+  const NastaveniRecord& n = nastaveni_;
+  auto write = [&](Key key, const std::string& text) {
+    WriteSetting(store, InfoOf(key).written, text);
+  };
+  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+  write(Key::RotaceX, SingleToText(n.RotaceX, format));
+  write(Key::RotaceY, SingleToText(n.RotaceY, format));
+  write(Key::RotaceZ, SingleToText(n.RotaceZ, format));
+  write(Key::Odraz, flag(Check1.checked));
+  write(Key::SFPS, flag(Check2.checked));
+  write(Key::Hrany, flag(ZobrazitHrany == kTrue));
+  write(Key::Textura, n.Textura);
+  write(Key::Model, n.Model);
+  write(Key::RMod, n.RMod);
+  write(Key::Filtrovani, SingleToText(n.Filtrovani, format));
+  write(Key::Pruhlednost, SingleToText(n.Pruhlednost, format));
+  write(Key::Velikost, std::to_string(HScroll6.value()));
+}
+
+std::optional<std::string> Form2::ChooseFile(const char* filter) {
+  CommonDialog1.cancelError = true;
+  CommonDialog1.filter = filter;
+  OpenFileRequest request{CommonDialog1.filter, CommonDialog1.fileName, window_.Handle()};
+  std::optional<std::string> chosen = host_.ShowOpenFile(request);
+  if (chosen) CommonDialog1.fileName = *chosen;
+  return chosen;
+}
+
+void Form2::VyberTexturu() {
+  // Any failure from here on, a cancel included, ends the chooser quietly; what it has done stays.
+  try {
+    const std::optional<std::string> chosen = ChooseFile(kTextureFilter);
+    if (!chosen) return;
+    nastaveni_.Textura = *chosen;
+    Text1.text = nastaveni_.Textura;
+    Label12.enabled = IsViewableTexture(nastaveni_.Textura);
+  } catch (const std::exception&) {
+  }
+}
+
+void Form2::VyberModel() {
+  try {
+    const std::optional<std::string> chosen = ChooseFile(kModelFilter);
+    if (!chosen) return;
+    nastaveni_.Model = *chosen;
+    Text2.text = nastaveni_.Model;
+    SpocitejPolygony();
+  } catch (const std::exception&) {
+  }
+}
+
+void Form2::SpocitejPolygony() {
+  const std::int32_t total = counter_.Count(window_.Handle(), nastaveni_.Model);
+  Label20.text = kPolygonCount + std::to_string(total);
+}
+
+}  // namespace kordava
