@@ -1,0 +1,100 @@
+// Form3, the texture viewer: the texture at its natural size in a scrollable viewport, and an
+// information box about the picture and its file. Everything here is in pixels of the window's
+// client area (Picture2: of Picture1's interior).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Host.h"
+#include "settings/Settings.h"
+
+namespace kordava {
+
+// A place and size in pixels, held in single precision as the window reports them.
+struct PixelBox {
+  float Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const PixelBox&) const = default;
+};
+
+// A scroll bar of the viewer: its place, its 16-bit range and position, and whether it is enabled.
+struct ViewerScrollBar {
+  PixelBox Box;
+  std::int16_t Min = 0;
+  std::int16_t Max = 1;  // may lie below Min: the picture is smaller than the viewport
+  std::int16_t Value = 0;
+  bool Enabled = true;
+};
+
+// A decoded picture, rows from the top, one 32-bit BGRA value per pixel.
+struct ViewerPicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+
+// Decodes a picture file; nothing when the file is not a picture it can read.
+using PictureLoader = std::function<std::optional<ViewerPicture>(const std::string& path)>;
+
+// The file name of a path: its text after the last backslash, or the whole path without one.
+std::string FileNameOf(std::string_view path);
+
+// What the information box tells about the picture and its file. An unreadable file leaves
+// length and date empty.
+struct TextureFacts {
+  float Width = 0, Height = 0;
+  std::string Path;
+  std::optional<std::int64_t> Length;
+  std::optional<std::string> Modified;  // already in the user's date-and-time form
+};
+std::string TextureInformation(const TextureFacts& facts, const NumberFormat& numbers);
+
+inline constexpr std::string_view kInformationTitle = "O textuře";
+
+class Form3 {
+ public:
+  Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader);
+
+  // The load steps. False when the viewer must close without being shown: the texture is absent
+  // (silently) or cannot be decoded (after a message box).
+  bool Form_Load();
+  // The client area's new size; (0, 0) when minimised.
+  void Form_Resize(int clientWidth, int clientHeight);
+  void HScroll1_Change() { PanHorizontally(); }
+  void HScroll1_Scroll() { PanHorizontally(); }
+  void VScroll1_Change() { PanVertically(); }
+  void VScroll1_Scroll() { PanVertically(); }
+  void Image1_Click();
+
+  std::string Caption = "Texture Viewer";
+  PixelBox Picture1{0, 0, 617, 457};  // the viewport, sunken border included
+  PixelBox Picture2{0, 0, 193, 153};  // the canvas, inside Picture1
+  ViewerScrollBar HScroll1{{0, 464, 625, 17}};
+  ViewerScrollBar VScroll1{{624, 0, 17, 465}};
+  PixelBox Image1{625, 465, 16, 16};             // the information picture in the corner square
+  std::shared_ptr<const ViewerPicture> Picture;  // what Picture2 shows, once loaded
+
+  // Sets a scroll bar's position as the user moved it; a move pans the picture.
+  void SetHScroll1(std::int16_t value);
+  void SetVScroll1(std::int16_t value);
+
+ private:
+  void SetMaxima();
+  void PanHorizontally();
+  void PanVertically();
+
+  Host& host_;
+  NastaveniRecord& nastaveni_;
+  PictureLoader loader_;
+  // The true overhang of the picture over the viewport; a scroll bar's range stops at 32767, so
+  // a larger overhang is reached by scaling the position.
+  std::int64_t hSpan_ = 0;
+  std::int64_t vSpan_ = 0;
+};
+
+}  // namespace kordava
