@@ -65,11 +65,11 @@ TEST_F(Form3Test, LoadSizesTheCanvasToThePictureAgainstTheDesignViewport) {
   pictureHeight = 153;
   ASSERT_TRUE(form.Form_Load());
   EXPECT_EQ(form.Caption, "Texture Viewer - cihly.jpg");
-  EXPECT_EQ(form.Picture2, (PixelBox{0, 0, 617, 153}));
-  EXPECT_EQ(form.HScroll1.Max, 0);
-  EXPECT_TRUE(form.HScroll1.Enabled);
-  EXPECT_EQ(form.VScroll1.Max, 153 - 457);
-  EXPECT_FALSE(form.VScroll1.Enabled);
+  EXPECT_EQ(form.Picture2.place, (Place{0, 0, 617, 153}));
+  EXPECT_EQ(form.HScroll1.maximum(), 0);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.VScroll1.maximum(), 153 - 457);
+  EXPECT_FALSE(form.VScroll1.enabled);
   ASSERT_NE(form.Picture, nullptr);
   EXPECT_EQ(form.Picture->Width, 617);
 }
@@ -92,7 +92,7 @@ struct LayoutCase {
   const char* name;
   int pictureWidth, pictureHeight;
   int clientWidth, clientHeight;
-  PixelBox picture1, hScroll, vScroll, image1;
+  Place picture1, hScroll, vScroll, image1;
   std::int16_t hMax, vMax;
   bool hEnabled, vEnabled;
 };
@@ -203,74 +203,70 @@ TEST_F(Form3Test, ResizeLaysOutTheBarsAndJudgesThemByTheStrictComparison) {
     ASSERT_TRUE(form.Form_Load());
     form.Form_Resize(640, 480);
     form.Form_Resize(c.clientWidth, c.clientHeight);
-    EXPECT_EQ(form.Picture1, c.picture1);
-    EXPECT_EQ(form.HScroll1.Box, c.hScroll);
-    EXPECT_EQ(form.VScroll1.Box, c.vScroll);
-    EXPECT_EQ(form.Image1, c.image1);
-    EXPECT_EQ(form.HScroll1.Max, c.hMax);
-    EXPECT_EQ(form.VScroll1.Max, c.vMax);
-    EXPECT_EQ(form.HScroll1.Enabled, c.hEnabled);
-    EXPECT_EQ(form.VScroll1.Enabled, c.vEnabled);
-    EXPECT_EQ(form.Picture2, (PixelBox{0, 0, float(c.pictureWidth), float(c.pictureHeight)}));
+    EXPECT_EQ(form.Picture1.place, c.picture1);
+    EXPECT_EQ(form.HScroll1.place, c.hScroll);
+    EXPECT_EQ(form.VScroll1.place, c.vScroll);
+    EXPECT_EQ(form.Image1.place, c.image1);
+    EXPECT_EQ(form.HScroll1.maximum(), c.hMax);
+    EXPECT_EQ(form.VScroll1.maximum(), c.vMax);
+    EXPECT_EQ(form.HScroll1.enabled, c.hEnabled);
+    EXPECT_EQ(form.VScroll1.enabled, c.vEnabled);
+    EXPECT_EQ(form.Picture2.place, (Place{0, 0, c.pictureWidth, c.pictureHeight}));
   }
 }
 
 TEST_F(Form3Test, GrowingPastThePictureDisablesAndShrinkingEnablesAgain) {
   Open(800, 300);
-  EXPECT_TRUE(form.HScroll1.Enabled);
-  EXPECT_EQ(form.HScroll1.Max, 177);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 177);
   form.Form_Resize(818, 480);  // viewport 801, wider than the picture
-  EXPECT_FALSE(form.HScroll1.Enabled);
-  EXPECT_EQ(form.HScroll1.Max, -1);
+  EXPECT_FALSE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), -1);
   form.Form_Resize(817, 480);  // viewport 800, as wide as the picture
-  EXPECT_TRUE(form.HScroll1.Enabled);
-  EXPECT_EQ(form.HScroll1.Max, 0);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 0);
   form.Form_Resize(700, 480);
-  EXPECT_TRUE(form.HScroll1.Enabled);
-  EXPECT_EQ(form.HScroll1.Max, 117);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 117);
 }
 
 TEST_F(Form3Test, BothNotificationsPanThePicture) {
   Open(1024, 768);
-  form.SetHScroll1(120);
-  form.HScroll1_Scroll();
-  form.SetVScroll1(45);
-  form.VScroll1_Change();
-  EXPECT_EQ(form.Picture2, (PixelBox{-120, -45, 1024, 768}));
-  form.HScroll1.Value = 7;  // the thumb while it is dragged
-  form.HScroll1_Scroll();
-  EXPECT_EQ(form.Picture2.Left, -7);
-  form.VScroll1.Value = 0;
-  form.VScroll1_Change();
-  EXPECT_EQ(form.Picture2.Top, 0);
+  form.HScroll1.Drag(7);  // the thumb while it is dragged
+  EXPECT_EQ(form.Picture2.place, (Place{-7, 0, 1024, 768}));
+  form.HScroll1.EndDrag(120);
+  form.VScroll1.SetValue(45);
+  EXPECT_EQ(form.Picture2.place, (Place{-120, -45, 1024, 768}));
+  form.VScroll1.Drag(0);
+  EXPECT_EQ(form.Picture2.place.top, 0);
 }
 
 TEST_F(Form3Test, ShrinkingTheRangePullsThePictureBack) {
   Open(1024, 768);
-  form.SetHScroll1(form.HScroll1.Max);  // 401
-  form.SetVScroll1(form.VScroll1.Max);  // 305
-  form.Form_Resize(900, 700);           // maxima 141 and 85
-  EXPECT_EQ(form.HScroll1.Value, 141);
-  EXPECT_EQ(form.VScroll1.Value, 85);
-  EXPECT_EQ(form.Picture2, (PixelBox{-141, -85, 1024, 768}));
+  form.HScroll1.SetValue(form.HScroll1.maximum());  // 401
+  form.VScroll1.SetValue(form.VScroll1.maximum());  // 305
+  form.Form_Resize(900, 700);                       // maxima 141 and 85
+  EXPECT_EQ(form.HScroll1.value(), 141);
+  EXPECT_EQ(form.VScroll1.value(), 85);
+  EXPECT_EQ(form.Picture2.place, (Place{-141, -85, 1024, 768}));
   form.Form_Resize(1200, 900);  // the picture fits: back to the corner
-  EXPECT_EQ(form.HScroll1.Value, 0);
-  EXPECT_EQ(form.VScroll1.Value, 0);
-  EXPECT_EQ(form.Picture2, (PixelBox{0, 0, 1024, 768}));
+  EXPECT_EQ(form.HScroll1.value(), 0);
+  EXPECT_EQ(form.VScroll1.value(), 0);
+  EXPECT_EQ(form.Picture2.place, (Place{0, 0, 1024, 768}));
 }
 
 TEST_F(Form3Test, OverhangBeyondTheScrollRangeStaysReachable) {
   Open(70000, 40000);  // overhangs of 69377 and 39537
-  EXPECT_EQ(form.HScroll1.Max, 32767);
-  EXPECT_EQ(form.VScroll1.Max, 32767);
-  form.SetHScroll1(32767);
-  form.SetVScroll1(32767);
-  EXPECT_EQ(form.Picture2.Left, -69377);  // the right edge at the viewport's right edge
-  EXPECT_EQ(form.Picture2.Top, -39537);
-  form.SetHScroll1(1);
-  EXPECT_EQ(form.Picture2.Left, -2);  // 69377 / 32767, rounded
-  form.SetVScroll1(0);
-  EXPECT_EQ(form.Picture2.Top, 0);
+  EXPECT_EQ(form.HScroll1.maximum(), 32767);
+  EXPECT_EQ(form.VScroll1.maximum(), 32767);
+  form.HScroll1.SetValue(32767);
+  form.VScroll1.SetValue(32767);
+  EXPECT_EQ(form.Picture2.place.left, -69377);  // the right edge at the viewport's right edge
+  EXPECT_EQ(form.Picture2.place.top, -39537);
+  form.HScroll1.SetValue(1);
+  EXPECT_EQ(form.Picture2.place.left, -2);  // 69377 / 32767, rounded
+  form.VScroll1.SetValue(0);
+  EXPECT_EQ(form.Picture2.place.top, 0);
 }
 
 // The information box over a table of pictures, files and locales.
@@ -356,7 +352,6 @@ TEST_F(Form3Test, InformationBoxTellsPictureAndFile) {
 
 TEST_F(Form3Test, InformationBoxReadsThePathOfTheMomentAndSurvivesAGoneFile) {
   Open(193, 153);
-  form.SetHScroll1(0);
   record.Textura = "D:\\jiná.bmp";  // the chooser changed it after the load
   form.Image1_Click();
   ASSERT_EQ(host.messages.size(), 1u);

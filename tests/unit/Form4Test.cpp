@@ -77,5 +77,26 @@ TEST(Form4, ClicksOpenTheirOwnTargets) {
   EXPECT_EQ(host.shellOpened.size(), 2u);
 }
 
+TEST(Form4, LoadShowsTheWindowIconAndTheClickablesShowTheQuestionCursor) {
+  FakeHost host;
+  Form4 form(host);
+  EXPECT_EQ(form.Image1.picture, 0);
+  form.Form_Load();
+  EXPECT_EQ(form.Image1.picture, about::kWindowIcon);
+  EXPECT_EQ(form.Caption, "O programu");
+  const std::initializer_list<const Control*> clickables = {&form.Image1, &form.Image2,
+                                                            &form.Image3, &form.Label4};
+  for (const Control* clickable : clickables) EXPECT_EQ(clickable->pointer, Pointer::ArrowQuestion);
+  for (const Label* label : {&form.Label1, &form.Label2, &form.Label3, &form.Label5, &form.Label6,
+                             &form.Label7, &form.Label8})
+    EXPECT_EQ(label->pointer, Pointer::Default);
+  // The notes wrap and centre in white on the black panel; the other labels size to their text.
+  EXPECT_EQ(form.Label7.foreColor, kWhite);
+  EXPECT_EQ(form.Label8.alignment, Alignment::Center);
+  EXPECT_FALSE(form.Label8.autoSize);
+  EXPECT_TRUE(form.Label6.autoSize);
+  EXPECT_EQ(form.Label6.text, about::kLabel6);
+}
+
 }  // namespace
 }  // namespace kordava

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/ControlState.h"
 #include "platform/Host.h"
 
 namespace kordava {
@@ -34,6 +35,15 @@ inline constexpr std::string_view kMakerSite = "http://www.varnel.example";
 inline constexpr std::string_view kEngineTitle = "Truevision 3D Engine";
 inline constexpr std::string_view kMakerTitle = "Varnel Software";
 
+// The pictures the about box shows, by the form's own numbers.
+inline constexpr int kWindowIcon = 1;    // the window's own icon, 32 x 32
+inline constexpr int kEngineBanner = 2;  // 176 x 28
+inline constexpr int kMakerBanner = 3;   // 176 x 28
+
+// The client area in twips.
+inline constexpr int kClientWidth = 4095;
+inline constexpr int kClientHeight = 4800;
+
 }  // namespace about
 
 // The message box texts, lines joined by CR LF with no break after the last.
@@ -42,12 +52,22 @@ std::string MakerMessageText();
 
 class Form4 {
  public:
-  explicit Form4(Host& host) : host_(host) {}
+  explicit Form4(Host& host);
+
+  void Form_Load();  // Image1 takes the window's icon
 
   void Image1_Click();  // the icon: the engine maker's site
   void Label4_Click();  // the maker's address: the maker's site
   void Image2_Click();  // the engine's banner: the engine message box
   void Image3_Click();  // the maker's banner: the maker message box
+
+  std::string Caption{about::kCaption};
+  // Places in twips: of the window's client area, and of Frame1 for the four controls on it.
+  Label Label1, Label2, Label3, Label4, Label5, Label6;
+  Image Image1;
+  Frame Frame1;  // the black panel: no border, no caption
+  Label Label7, Label8;
+  Image Image3, Image2;
 
  private:
   Host& host_;

@@ -9,30 +9,33 @@
 namespace kordava {
 namespace {
 
-constexpr float kBar = 17;       // thickness of a scroll bar, and the corner square's side
-constexpr float kSmallest = 34;  // below this the client area keeps its last layout that way
+constexpr int kBar = 17;       // thickness of a scroll bar, and the corner square's side
+constexpr int kSmallest = 34;  // below this the client area keeps its last layout that way
 constexpr std::int64_t kRangeLimit = 32767;
 
 const std::string_view kCrLf = "\r\n";
 
-std::int16_t RangeOf(std::int64_t span) {
-  return static_cast<std::int16_t>(std::clamp<std::int64_t>(span, -32768, kRangeLimit));
-}
-
-// Keeps a position inside the bar's range after the range changed; true when it moved.
-bool PullIntoRange(ViewerScrollBar& bar) {
-  const std::int16_t low = std::min(bar.Min, bar.Max);
-  const std::int16_t high = std::max(bar.Min, bar.Max);
-  const std::int16_t value = std::clamp(bar.Value, low, high);
-  if (value == bar.Value) return false;
-  bar.Value = value;
-  return true;
+// Gives a scroll bar a new maximum. The position stays where it was when the new range holds it,
+// and is pulled to the range's nearer end otherwise, with a Change as for any move.
+void SetMaximum(ScrollBar& bar, std::int64_t span) {
+  const auto maximum =
+      static_cast<std::int16_t>(std::clamp<std::int64_t>(span, -32768, kRangeLimit));
+  if (maximum == bar.maximum()) return;
+  const std::int16_t before = bar.value();
+  ScrollBar next(bar.minimum(), maximum, before);
+  static_cast<Control&>(next) = bar;
+  next.smallChange = bar.smallChange;
+  next.largeChange = bar.largeChange;
+  next.Change = std::move(bar.Change);
+  next.Scroll = std::move(bar.Scroll);
+  bar = std::move(next);
+  if (bar.value() != before && bar.Change) bar.Change();
 }
 
 // The picture offset for a scroll position; scaled when the overhang exceeds the bar's range.
-float OffsetOf(std::int16_t value, std::int64_t span) {
-  if (span <= kRangeLimit) return static_cast<float>(value);
-  return static_cast<float>(std::llround(static_cast<double>(value) * span / kRangeLimit));
+int OffsetOf(std::int16_t value, std::int64_t span) {
+  if (span <= kRangeLimit) return value;
+  return static_cast<int>(std::llround(static_cast<double>(value) * span / kRangeLimit));
 }
 
 }  // namespace
@@ -72,7 +75,19 @@ std::string TextureInformation(const TextureFacts& facts, const NumberFormat& nu
 }
 
 Form3::Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader)
-    : host_(host), nastaveni_(nastaveni), loader_(std::move(loader)) {}
+    : host_(host), nastaveni_(nastaveni), loader_(std::move(loader)) {
+  Picture1.place = {0, 0, 617, 457};
+  Picture2.place = {0, 0, 193, 153};
+  HScroll1.place = {0, 464, 625, 17};
+  VScroll1.place = {624, 0, 17, 465};
+  Image1.place = {625, 465, 16, 16};
+  Image1.pointer = Pointer::ArrowQuestion;
+  Image1.picture = kInformationPicture;
+  HScroll1.Change = [this] { HScroll1_Change(); };
+  HScroll1.Scroll = [this] { HScroll1_Scroll(); };
+  VScroll1.Change = [this] { VScroll1_Change(); };
+  VScroll1.Scroll = [this] { VScroll1_Scroll(); };
+}
 
 bool Form3::Form_Load() {
   const std::string path = nastaveni_.Textura;
@@ -87,69 +102,53 @@ bool Form3::Form_Load() {
   }
   Picture = std::make_shared<const ViewerPicture>(std::move(*picture));
   // Picture2 takes the picture's size and loses its border.
-  Picture2 = {0, 0, static_cast<float>(Picture->Width), static_cast<float>(Picture->Height)};
+  Picture2.place = {0, 0, Picture->Width, Picture->Height};
   SetMaxima();
   // At load a scroll bar is only ever disabled; the resize steps that follow judge both ways.
-  if (Picture1.Height > Picture2.Height) VScroll1.Enabled = false;
-  if (Picture1.Width > Picture2.Width) HScroll1.Enabled = false;
+  if (Picture1.place.height > Picture2.place.height) VScroll1.enabled = false;
+  if (Picture1.place.width > Picture2.place.width) HScroll1.enabled = false;
   Caption = "Texture Viewer - " + FileNameOf(path);
   return true;
 }
 
 void Form3::Form_Resize(int clientWidth, int clientHeight) {
-  const float width = static_cast<float>(clientWidth);
-  const float height = static_cast<float>(clientHeight);
-  if (height >= kSmallest) {
-    HScroll1.Box.Top = height - kBar;
-    VScroll1.Box.Height = height - kBar;
-    Picture1.Height = height - kBar;
-    Image1.Top = height - 16;
+  if (clientHeight >= kSmallest) {
+    HScroll1.place.top = clientHeight - kBar;
+    VScroll1.place.height = clientHeight - kBar;
+    Picture1.place.height = clientHeight - kBar;
+    Image1.place.top = clientHeight - 16;
   }
-  if (width >= kSmallest) {
-    HScroll1.Box.Width = width - kBar;
-    VScroll1.Box.Left = width - kBar;
-    Picture1.Width = width - kBar;
-    Image1.Left = width - 16;
+  if (clientWidth >= kSmallest) {
+    HScroll1.place.width = clientWidth - kBar;
+    VScroll1.place.left = clientWidth - kBar;
+    Picture1.place.width = clientWidth - kBar;
+    Image1.place.left = clientWidth - 16;
   }
   SetMaxima();
-  VScroll1.Enabled = !(Picture1.Height > Picture2.Height);
-  HScroll1.Enabled = !(Picture1.Width > Picture2.Width);
+  VScroll1.enabled = !(Picture1.place.height > Picture2.place.height);
+  HScroll1.enabled = !(Picture1.place.width > Picture2.place.width);
 }
 
 void Form3::SetMaxima() {
-  // The sizes are whole pixels, so the differences are exact.
-  hSpan_ = std::llround(Picture2.Width - Picture1.Width);
-  HScroll1.Max = RangeOf(hSpan_);
-  if (PullIntoRange(HScroll1)) HScroll1_Change();
-  vSpan_ = std::llround(Picture2.Height - Picture1.Height);
-  VScroll1.Max = RangeOf(vSpan_);
-  if (PullIntoRange(VScroll1)) VScroll1_Change();
-}
-
-void Form3::SetHScroll1(std::int16_t value) {
-  HScroll1.Value = value;
-  PullIntoRange(HScroll1);
-  PanHorizontally();
-}
-
-void Form3::SetVScroll1(std::int16_t value) {
-  VScroll1.Value = value;
-  PullIntoRange(VScroll1);
-  PanVertically();
+  hSpan_ = std::int64_t{Picture2.place.width} - Picture1.place.width;
+  SetMaximum(HScroll1, hSpan_);
+  vSpan_ = std::int64_t{Picture2.place.height} - Picture1.place.height;
+  SetMaximum(VScroll1, vSpan_);
 }
 
 void Form3::PanHorizontally() {
-  Picture2.Left = -OffsetOf(HScroll1.Value, hSpan_);
+  Picture2.place.left = -OffsetOf(HScroll1.value(), hSpan_);
 }
 
 void Form3::PanVertically() {
-  Picture2.Top = -OffsetOf(VScroll1.Value, vSpan_);
+  Picture2.place.top = -OffsetOf(VScroll1.value(), vSpan_);
 }
 
 void Form3::Image1_Click() {
   TextureFacts facts;
-  facts.Width = Picture2.Width;
-  facts.Height = Picture2.Height;
+  // The size in single precision, as the picture box reports it.
+  facts.Width = static_cast<float>(Picture2.place.width);
+  facts.Height = static_cast<float>(Picture2.place.height);
   facts.Path = nastaveni_.Textura;
   facts.Length = host_.FileLength(facts.Path);
   if (const std::optional<FileTime> modified = host_.FileModified(facts.Path))

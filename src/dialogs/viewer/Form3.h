@@ -11,25 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dialogs/ControlState.h"
 #include "platform/Host.h"
 #include "settings/Settings.h"
 
 namespace kordava {
-
-// A place and size in pixels, held in single precision as the window reports them.
-struct PixelBox {
-  float Left = 0, Top = 0, Width = 0, Height = 0;
-  bool operator==(const PixelBox&) const = default;
-};
-
-// A scroll bar of the viewer: its place, its 16-bit range and position, and whether it is enabled.
-struct ViewerScrollBar {
-  PixelBox Box;
-  std::int16_t Min = 0;
-  std::int16_t Max = 1;  // may lie below Min: the picture is smaller than the viewport
-  std::int16_t Value = 0;
-  bool Enabled = true;
-};
 
 // A decoded picture, rows from the top, one 32-bit BGRA value per pixel.
 struct ViewerPicture {
@@ -55,10 +41,14 @@ struct TextureFacts {
 std::string TextureInformation(const TextureFacts& facts, const NumberFormat& numbers);
 
 inline constexpr std::string_view kInformationTitle = "O textuře";
+// The picture number of the information picture in Image1.
+inline constexpr int kInformationPicture = 1;
 
 class Form3 {
  public:
   Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader);
+  Form3(const Form3&) = delete;  // the scroll bars' notifications point at this form
+  Form3& operator=(const Form3&) = delete;
 
   // The load steps. False when the viewer must close without being shown: the texture is absent
   // (silently) or cannot be decoded (after a message box).
@@ -72,16 +62,12 @@ class Form3 {
   void Image1_Click();
 
   std::string Caption = "Texture Viewer";
-  PixelBox Picture1{0, 0, 617, 457};  // the viewport, sunken border included
-  PixelBox Picture2{0, 0, 193, 153};  // the canvas, inside Picture1
-  ViewerScrollBar HScroll1{{0, 464, 625, 17}};
-  ViewerScrollBar VScroll1{{624, 0, 17, 465}};
-  PixelBox Image1{625, 465, 16, 16};             // the information picture in the corner square
+  Control Picture1;  // the viewport, sunken border included
+  Control Picture2;  // the canvas inside Picture1, as large as its picture
+  ScrollBar HScroll1{0, 1, 0};
+  ScrollBar VScroll1{0, 1, 0};
+  Image Image1;                                  // the information picture in the corner square
   std::shared_ptr<const ViewerPicture> Picture;  // what Picture2 shows, once loaded
-
-  // Sets a scroll bar's position as the user moved it; a move pans the picture.
-  void SetHScroll1(std::int16_t value);
-  void SetVScroll1(std::int16_t value);
 
  private:
   void SetMaxima();
