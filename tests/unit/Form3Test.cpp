@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "FakeHost.h"
 #include "dialogs/viewer/Form3.h"
 
@@ -14,15 +17,20 @@ constexpr char kPath[] = "C:\\Obrázky\\Textury\\cihly.jpg";
 // A viewer over a fake host whose loader gives pictures of a chosen size (no pixels needed).
 class Form3Test : public ::testing::Test {
  protected:
-  Form3Test() : form(host, record, [this](const std::string& path) { return Load(path); }) {
+  Form3Test()
+      : form(host, record,
+             [this](const std::string& path, PictureError* error) { return Load(path, error); }) {
     record.Textura = kPath;
     host.presentFiles = {kPath};
   }
 
-  std::optional<ViewerPicture> Load(const std::string& path) {
+  std::optional<Picture> Load(const std::string& path, PictureError* error) {
     loads.push_back(path);
-    if (!decodable) return std::nullopt;
-    return ViewerPicture{pictureWidth, pictureHeight, {}};
+    if (failure != PictureError::None) {
+      *error = failure;
+      return std::nullopt;
+    }
+    return Picture{pictureWidth, pictureHeight, {}};
   }
 
   // Loads a picture of the given size and shows the window at its design size.
@@ -36,7 +44,7 @@ class Form3Test : public ::testing::Test {
   FakeHost host;
   NastaveniRecord record;
   int pictureWidth = 193, pictureHeight = 153;
-  bool decodable = true;
+  PictureError failure = PictureError::None;
   std::vector<std::string> loads;
   Form3 form;
 };
@@ -49,15 +57,68 @@ TEST_F(Form3Test, AbsentTextureClosesSilentlyBeforeLoading) {
   EXPECT_EQ(form.Caption, "Texture Viewer");
 }
 
-TEST_F(Form3Test, UndecodableTextureTellsTheUserAndCloses) {
-  decodable = false;
+TEST_F(Form3Test, UnreadableTextureTellsTheUserWhyAndCloses) {
+  const std::pair<PictureError, const char*> cases[] = {
+      {PictureError::NotAPicture, "není obrázek ve formátu JPG nebo BMP"},
+      {PictureError::TooLarge, "příliš velký"},
+      {PictureError::NoFile, "soubor nelze přečíst"},
+  };
+  for (auto [error, reason] : cases) {
+    SCOPED_TRACE(reason);
+    host.messages.clear();
+    failure = error;
+    EXPECT_FALSE(form.Form_Load());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find(std::string("„") + kPath + "“"), std::string::npos);
+    EXPECT_NE(host.messages[0].text.find(reason), std::string::npos);
+    EXPECT_EQ(host.messages[0].caption, "");  // the application title
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(form.Picture2Picture, nullptr);
+  }
+}
+
+// The viewer decodes with the 3D layer's loader: a real 2 x 3 BMP, and a file that is no picture.
+TEST(Form3Loader, DecodesWithThePictureLoader) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Form3Loader";
+  std::filesystem::create_directories(folder);
+  const std::string bmp = (folder / "small.bmp").string();
+  const std::string text = (folder / "text.jpg").string();
+  {
+    // 24-bit bottom-up BMP, rows padded to 4 bytes: 54 header bytes and 3 rows of 8.
+    std::vector<unsigned char> file(54 + 24, 0);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 3);
+    file[26] = 1;
+    file[28] = 24;
+    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<char*>(file.data()), file.size());
+    std::ofstream(text) << "not a picture";
+  }
+  FakeHost host;
+  host.presentFiles = {bmp, text};
+  NastaveniRecord record;
+  record.Textura = bmp;
+  {
+    Form3 form(host, record);
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.Picture2.place, (Place{0, 0, 2, 3}));
+    ASSERT_NE(form.Picture2Picture, nullptr);
+    EXPECT_EQ(form.Picture2Picture->rgba.size(), 2u * 3 * 4);
+  }
+  record.Textura = text;
+  Form3 form(host, record);
   EXPECT_FALSE(form.Form_Load());
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find(kPath), std::string::npos);
-  EXPECT_EQ(host.messages[0].caption, "");  // the application title
   EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
-  EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
-  EXPECT_EQ(form.Picture, nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Form3Test, LoadSizesTheCanvasToThePictureAgainstTheDesignViewport) {
@@ -70,8 +131,8 @@ TEST_F(Form3Test, LoadSizesTheCanvasToThePictureAgainstTheDesignViewport) {
   EXPECT_TRUE(form.HScroll1.enabled);
   EXPECT_EQ(form.VScroll1.maximum(), 153 - 457);
   EXPECT_FALSE(form.VScroll1.enabled);
-  ASSERT_NE(form.Picture, nullptr);
-  EXPECT_EQ(form.Picture->Width, 617);
+  ASSERT_NE(form.Picture2Picture, nullptr);
+  EXPECT_EQ(form.Picture2Picture->width, 617);
 }
 
 TEST_F(Form3Test, CaptionAndNameOfAPathWithoutBackslash) {
@@ -197,8 +258,8 @@ TEST_F(Form3Test, ResizeLaysOutTheBarsAndJudgesThemByTheStrictComparison) {
     host.presentFiles = {kPath};
     NastaveniRecord record;
     record.Textura = kPath;
-    Form3 form(host, record, [&](const std::string&) {
-      return ViewerPicture{c.pictureWidth, c.pictureHeight, {}};
+    Form3 form(host, record, [&](const std::string&, PictureError*) {
+      return Picture{c.pictureWidth, c.pictureHeight, {}};
     });
     ASSERT_TRUE(form.Form_Load());
     form.Form_Resize(640, 480);
@@ -332,8 +393,8 @@ TEST_F(Form3Test, InformationBoxTellsPictureAndFile) {
     host.fileTimes[kPath] = c.modified;
     NastaveniRecord record;
     record.Textura = kPath;
-    Form3 form(host, record, [&](const std::string&) {
-      return ViewerPicture{c.width, c.height, {}};
+    Form3 form(host, record, [&](const std::string&, PictureError*) {
+      return Picture{c.width, c.height, {}};
     });
     ASSERT_TRUE(form.Form_Load());
     form.Form_Resize(640, 480);

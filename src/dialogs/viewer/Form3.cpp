@@ -38,6 +38,19 @@ int OffsetOf(std::int16_t value, std::int64_t span) {
   return static_cast<int>(std::llround(static_cast<double>(value) * span / kRangeLimit));
 }
 
+std::string UnreadableTextureText(const std::string& path, PictureError error) {
+  std::string text = "Texturu „" + path + "“ nelze zobrazit: ";
+  switch (error) {
+    case PictureError::NoFile:
+      return text + "soubor nelze přečíst.";
+    case PictureError::TooLarge:
+      return text + "obrázek je příliš velký (nejvýše " + std::to_string(kMaxPictureSide) +
+             " pixelů na stranu).";
+    default:
+      return text + "soubor není obrázek ve formátu JPG nebo BMP, který by šlo přečíst.";
+  }
+}
+
 }  // namespace
 
 std::string FileNameOf(std::string_view path) {
@@ -92,17 +105,16 @@ Form3::Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader)
 bool Form3::Form_Load() {
   const std::string path = nastaveni_.Textura;
   if (!host_.IsPresentFile(path)) return false;
-  std::optional<ViewerPicture> picture = loader_(path);
-  if (!picture || picture->Width <= 0 || picture->Height <= 0) {
-    host_.ShowMessage("Texturu „" + path +
-                          "“ nelze zobrazit: soubor není obrázek ve formátu JPG nebo BMP, "
-                          "který by šlo přečíst.",
-                      "", MessageIcon::Critical, MessageButtons::Ok);
+  PictureError error = PictureError::None;
+  std::optional<Picture> picture = loader_(path, &error);
+  if (!picture || picture->width <= 0 || picture->height <= 0) {
+    host_.ShowMessage(UnreadableTextureText(path, error), "", MessageIcon::Critical,
+                      MessageButtons::Ok);
     return false;
   }
-  Picture = std::make_shared<const ViewerPicture>(std::move(*picture));
+  Picture2Picture = std::make_shared<const Picture>(std::move(*picture));
   // Picture2 takes the picture's size and loses its border.
-  Picture2.place = {0, 0, Picture->Width, Picture->Height};
+  Picture2.place = {0, 0, Picture2Picture->width, Picture2Picture->height};
   SetMaxima();
   // At load a scroll bar is only ever disabled; the resize steps that follow judge both ways.
   if (Picture1.place.height > Picture2.place.height) VScroll1.enabled = false;

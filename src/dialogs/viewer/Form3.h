@@ -9,23 +9,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "dialogs/ControlState.h"
+#include "engine/Picture.h"
 #include "platform/Host.h"
 #include "settings/Settings.h"
 
 namespace kordava {
 
-// A decoded picture, rows from the top, one 32-bit BGRA value per pixel.
-struct ViewerPicture {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Pixels;
-};
-
-// Decodes a picture file; nothing when the file is not a picture it can read.
-using PictureLoader = std::function<std::optional<ViewerPicture>(const std::string& path)>;
+// Reads and decodes a picture file, as the 3D layer does (LoadPictureFile); nothing, with the
+// reason in `error`, when it cannot.
+using PictureLoader =
+    std::function<std::optional<Picture>(const std::string& path, PictureError* error)>;
 
 // The file name of a path: its text after the last backslash, or the whole path without one.
 std::string FileNameOf(std::string_view path);
@@ -46,7 +41,7 @@ inline constexpr int kInformationPicture = 1;
 
 class Form3 {
  public:
-  Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader);
+  Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader = LoadPictureFile);
   Form3(const Form3&) = delete;  // the scroll bars' notifications point at this form
   Form3& operator=(const Form3&) = delete;
 
@@ -66,8 +61,8 @@ class Form3 {
   Control Picture2;  // the canvas inside Picture1, as large as its picture
   ScrollBar HScroll1{0, 1, 0};
   ScrollBar VScroll1{0, 1, 0};
-  Image Image1;                                  // the information picture in the corner square
-  std::shared_ptr<const ViewerPicture> Picture;  // what Picture2 shows, once loaded
+  Image Image1;                                    // the information picture in the corner square
+  std::shared_ptr<const Picture> Picture2Picture;  // what Picture2 shows, once loaded
 
  private:
   void SetMaxima();
