@@ -1,7 +1,10 @@
 // The process entry: hands control to Form1, whose load decides the course of the process.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "dialogs/about/Form4Win32.h"
+#include "dialogs/viewer/Form3Win32.h"
 #include "platform/win32/HostWin32.h"
 #include "saver/Form1Win32.h"
 #include "saver/SaverScene.h"
@@ -16,9 +19,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     HostWin32& host = TheHost();
-    host.formOpener = [&host](FormId, WindowHandle) {
-      // The settings dialog is not part of this build yet: settings mode ends here.
-      host.EndProcess(0);
+    host.formOpener = [&host, instance](FormId form, WindowHandle owner) {
+      switch (form) {
+        case FormId::SettingsDialog:
+          // The settings dialog is not part of this build yet: settings mode ends here.
+          host.EndProcess(0);
+        case FormId::TextureViewer:
+          ShowTextureViewer(instance, host);
+          break;
+        case FormId::AboutBox:
+          ShowAboutBox(instance, host, reinterpret_cast<HWND>(owner));
+          break;
+      }
     };
 
     static Form1Win32 window;
