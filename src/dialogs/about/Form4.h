@@ -16,7 +16,7 @@ inline constexpr std::string_view kCaption = "O programu";
 
 // The label texts. Label6 holds 63 blanks between the version and the identifier.
 inline constexpr std::string_view kLabel1 = "Spořič obrazovky v1.0.";
-inline constexpr std::string_view kLabel2 = "Vytvořil Petr Dvořák; petr.dvorak@varnel.example";
+inline constexpr std::string_view kLabel2 = "Vytvořil Petr Dvořák; petr@varnel.example";
 inline constexpr std::string_view kLabel3 = "Copyright © 2026 Varnel Software";
 inline constexpr std::string_view kLabel4 = "www.varnel.example";
 inline constexpr std::string_view kLabel5 = "V y t v o ř e n o   p r o   J a n u";
