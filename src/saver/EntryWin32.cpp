@@ -2,10 +2,13 @@
 // commctrl.h needs windows.h before it.
 // clang-format off
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 // clang-format on
 
+#include "dialogs/about/Form4Win32.h"
 #include "dialogs/settings/Form2Win32.h"
+#include "dialogs/viewer/Form3Win32.h"
 #include "platform/win32/HostWin32.h"
 #include "saver/Form1Win32.h"
 #include "saver/SaverScene.h"
@@ -20,7 +23,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     InitCommonControlsEx(&controls);
 
     HostWin32& host = TheHost();
-    host.formOpener = [instance, &host](FormId form, WindowHandle) {
+    host.formOpener = [instance, &host](FormId form, WindowHandle owner) {
       switch (form) {
         case FormId::SettingsDialog: {
           static const auto counter = MakeEnginePolygonCounter();
@@ -28,7 +31,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
           break;
         }
         case FormId::TextureViewer:
+          ShowTextureViewer(instance, host);
+          break;
         case FormId::AboutBox:
+          ShowAboutBox(instance, host, reinterpret_cast<HWND>(owner));
           break;
       }
     };

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeHost.h"
+#include "dialogs/viewer/Form3.h"
+
+namespace kordava {
+namespace {
+
+using testing::FakeHost;
+using testing::ShownMessage;
+
+constexpr char kPath[] = "C:\\Obrázky\\Textury\\cihly.jpg";
+
+// A viewer over a fake host whose loader gives pictures of a chosen size (no pixels needed).
+class Form3Test : public ::testing::Test {
+ protected:
+  Form3Test()
+      : form(host, record,
+             [this](const std::string& path, PictureError* error) { return Load(path, error); }) {
+    record.Textura = kPath;
+    host.presentFiles = {kPath};
+  }
+
+  std::optional<Picture> Load(const std::string& path, PictureError* error) {
+    loads.push_back(path);
+    if (failure != PictureError::None) {
+      *error = failure;
+      return std::nullopt;
+    }
+    return Picture{pictureWidth, pictureHeight, {}};
+  }
+
+  // Loads a picture of the given size and shows the window at its design size.
+  void Open(int width, int height) {
+    pictureWidth = width;
+    pictureHeight = height;
+    ASSERT_TRUE(form.Form_Load());
+    form.Form_Resize(640, 480);
+  }
+
+  FakeHost host;
+  NastaveniRecord record;
+  int pictureWidth = 193, pictureHeight = 153;
+  PictureError failure = PictureError::None;
+  std::vector<std::string> loads;
+  Form3 form;
+};
+
+TEST_F(Form3Test, AbsentTextureClosesSilentlyBeforeLoading) {
+  host.presentFiles.clear();
+  EXPECT_FALSE(form.Form_Load());
+  EXPECT_TRUE(loads.empty());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(form.Caption, "Texture Viewer");
+}
+
+TEST_F(Form3Test, UnreadableTextureTellsTheUserWhyAndCloses) {
+  const std::pair<PictureError, const char*> cases[] = {
+      {PictureError::NotAPicture, "není obrázek ve formátu JPG nebo BMP"},
+      {PictureError::TooLarge, "příliš velký"},
+      {PictureError::NoFile, "soubor nelze přečíst"},
+  };
+  for (auto [error, reason] : cases) {
+    SCOPED_TRACE(reason);
+    host.messages.clear();
+    failure = error;
+    EXPECT_FALSE(form.Form_Load());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find(std::string("„") + kPath + "“"), std::string::npos);
+    EXPECT_NE(host.messages[0].text.find(reason), std::string::npos);
+    EXPECT_EQ(host.messages[0].caption, "");  // the application title
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(form.Picture2Picture, nullptr);
+  }
+}
+
+// The viewer decodes with the 3D layer's loader: a real 2 x 3 BMP, and a file that is no picture.
+TEST(Form3Loader, DecodesWithThePictureLoader) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "Form3Loader";
+  std::filesystem::create_directories(folder);
+  const std::string bmp = (folder / "small.bmp").string();
+  const std::string text = (folder / "text.jpg").string();
+  {
+    // 24-bit bottom-up BMP, rows padded to 4 bytes: 54 header bytes and 3 rows of 8.
+    std::vector<unsigned char> file(54 + 24, 0);
+    auto put32 = [&](size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 3);
+    file[26] = 1;
+    file[28] = 24;
+    std::ofstream(bmp, std::ios::binary).write(reinterpret_cast<char*>(file.data()), file.size());
+    std::ofstream(text) << "not a picture";
+  }
+  FakeHost host;
+  host.presentFiles = {bmp, text};
+  NastaveniRecord record;
+  record.Textura = bmp;
+  {
+    Form3 form(host, record);
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.Picture2.place, (Place{0, 0, 2, 3}));
+    ASSERT_NE(form.Picture2Picture, nullptr);
+    EXPECT_EQ(form.Picture2Picture->rgba.size(), 2u * 3 * 4);
+  }
+  record.Textura = text;
+  Form3 form(host, record);
+  EXPECT_FALSE(form.Form_Load());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(Form3Test, LoadSizesTheCanvasToThePictureAgainstTheDesignViewport) {
+  pictureWidth = 617;  // exactly the design viewport's width
+  pictureHeight = 153;
+  ASSERT_TRUE(form.Form_Load());
+  EXPECT_EQ(form.Caption, "Texture Viewer - cihly.jpg");
+  EXPECT_EQ(form.Picture2.place, (Place{0, 0, 617, 153}));
+  EXPECT_EQ(form.HScroll1.maximum(), 0);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.VScroll1.maximum(), 153 - 457);
+  EXPECT_FALSE(form.VScroll1.enabled);
+  ASSERT_NE(form.Picture2Picture, nullptr);
+  EXPECT_EQ(form.Picture2Picture->width, 617);
+}
+
+TEST_F(Form3Test, CaptionAndNameOfAPathWithoutBackslash) {
+  record.Textura = "cihly.bmp";
+  host.presentFiles = {"cihly.bmp"};
+  host.fileLengths["cihly.bmp"] = 10;
+  ASSERT_TRUE(form.Form_Load());
+  EXPECT_EQ(form.Caption, "Texture Viewer - cihly.bmp");
+  form.Image1_Click();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(
+      host.messages[0].text.find("Cesta k textuře : cihly.bmp\r\nJméno textury : cihly.bmp\r\n"),
+      std::string::npos);
+}
+
+// The layout for a picture and a client size after the design-size first showing.
+struct LayoutCase {
+  const char* name;
+  int pictureWidth, pictureHeight;
+  int clientWidth, clientHeight;
+  Place picture1, hScroll, vScroll, image1;
+  std::int16_t hMax, vMax;
+  bool hEnabled, vEnabled;
+};
+
+TEST_F(Form3Test, ResizeLaysOutTheBarsAndJudgesThemByTheStrictComparison) {
+  const LayoutCase cases[] = {
+      {"small picture, design size",
+       193,
+       153,
+       640,
+       480,
+       {0, 0, 623, 463},
+       {0, 463, 623, 17},
+       {623, 0, 17, 463},
+       {624, 464, 16, 16},
+       -430,
+       -310,
+       false,
+       false},
+      {"exactly as wide as the viewport",
+       623,
+       153,
+       640,
+       480,
+       {0, 0, 623, 463},
+       {0, 463, 623, 17},
+       {623, 0, 17, 463},
+       {624, 464, 16, 16},
+       0,
+       -310,
+       true,
+       false},
+      {"larger both ways",
+       1024,
+       768,
+       800,
+       600,
+       {0, 0, 783, 583},
+       {0, 583, 783, 17},
+       {783, 0, 17, 583},
+       {784, 584, 16, 16},
+       241,
+       185,
+       true,
+       true},
+      {"height below 34 keeps the vertical layout",
+       193,
+       600,
+       300,
+       33,
+       {0, 0, 283, 463},
+       {0, 463, 283, 17},
+       {283, 0, 17, 463},
+       {284, 464, 16, 16},
+       -90,
+       137,
+       false,
+       true},
+      {"width below 34 keeps the horizontal layout",
+       600,
+       153,
+       33,
+       100,
+       {0, 0, 623, 83},
+       {0, 83, 623, 17},
+       {623, 0, 17, 83},
+       {624, 84, 16, 16},
+       -23,
+       70,
+       false,
+       true},
+      {"exactly 34 both ways",
+       193,
+       153,
+       34,
+       34,
+       {0, 0, 17, 17},
+       {0, 17, 17, 17},
+       {17, 0, 17, 17},
+       {18, 18, 16, 16},
+       176,
+       136,
+       true,
+       true},
+      {"minimised",
+       193,
+       153,
+       0,
+       0,
+       {0, 0, 623, 463},
+       {0, 463, 623, 17},
+       {623, 0, 17, 463},
+       {624, 464, 16, 16},
+       -430,
+       -310,
+       false,
+       false},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.presentFiles = {kPath};
+    NastaveniRecord record;
+    record.Textura = kPath;
+    Form3 form(host, record, [&](const std::string&, PictureError*) {
+      return Picture{c.pictureWidth, c.pictureHeight, {}};
+    });
+    ASSERT_TRUE(form.Form_Load());
+    form.Form_Resize(640, 480);
+    form.Form_Resize(c.clientWidth, c.clientHeight);
+    EXPECT_EQ(form.Picture1.place, c.picture1);
+    EXPECT_EQ(form.HScroll1.place, c.hScroll);
+    EXPECT_EQ(form.VScroll1.place, c.vScroll);
+    EXPECT_EQ(form.Image1.place, c.image1);
+    EXPECT_EQ(form.HScroll1.maximum(), c.hMax);
+    EXPECT_EQ(form.VScroll1.maximum(), c.vMax);
+    EXPECT_EQ(form.HScroll1.enabled, c.hEnabled);
+    EXPECT_EQ(form.VScroll1.enabled, c.vEnabled);
+    EXPECT_EQ(form.Picture2.place, (Place{0, 0, c.pictureWidth, c.pictureHeight}));
+  }
+}
+
+TEST_F(Form3Test, GrowingPastThePictureDisablesAndShrinkingEnablesAgain) {
+  Open(800, 300);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 177);
+  form.Form_Resize(818, 480);  // viewport 801, wider than the picture
+  EXPECT_FALSE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), -1);
+  form.Form_Resize(817, 480);  // viewport 800, as wide as the picture
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 0);
+  form.Form_Resize(700, 480);
+  EXPECT_TRUE(form.HScroll1.enabled);
+  EXPECT_EQ(form.HScroll1.maximum(), 117);
+}
+
+TEST_F(Form3Test, BothNotificationsPanThePicture) {
+  Open(1024, 768);
+  form.HScroll1.Drag(7);  // the thumb while it is dragged
+  EXPECT_EQ(form.Picture2.place, (Place{-7, 0, 1024, 768}));
+  form.HScroll1.EndDrag(120);
+  form.VScroll1.SetValue(45);
+  EXPECT_EQ(form.Picture2.place, (Place{-120, -45, 1024, 768}));
+  form.VScroll1.Drag(0);
+  EXPECT_EQ(form.Picture2.place.top, 0);
+}
+
+TEST_F(Form3Test, ShrinkingTheRangePullsThePictureBack) {
+  Open(1024, 768);
+  form.HScroll1.SetValue(form.HScroll1.maximum());  // 401
+  form.VScroll1.SetValue(form.VScroll1.maximum());  // 305
+  form.Form_Resize(900, 700);                       // maxima 141 and 85
+  EXPECT_EQ(form.HScroll1.value(), 141);
+  EXPECT_EQ(form.VScroll1.value(), 85);
+  EXPECT_EQ(form.Picture2.place, (Place{-141, -85, 1024, 768}));
+  form.Form_Resize(1200, 900);  // the picture fits: back to the corner
+  EXPECT_EQ(form.HScroll1.value(), 0);
+  EXPECT_EQ(form.VScroll1.value(), 0);
+  EXPECT_EQ(form.Picture2.place, (Place{0, 0, 1024, 768}));
+}
+
+TEST_F(Form3Test, OverhangBeyondTheScrollRangeStaysReachable) {
+  Open(70000, 40000);  // overhangs of 69377 and 39537
+  EXPECT_EQ(form.HScroll1.maximum(), 32767);
+  EXPECT_EQ(form.VScroll1.maximum(), 32767);
+  form.HScroll1.SetValue(32767);
+  form.VScroll1.SetValue(32767);
+  EXPECT_EQ(form.Picture2.place.left, -69377);  // the right edge at the viewport's right edge
+  EXPECT_EQ(form.Picture2.place.top, -39537);
+  form.HScroll1.SetValue(1);
+  EXPECT_EQ(form.Picture2.place.left, -2);  // 69377 / 32767, rounded
+  form.VScroll1.SetValue(0);
+  EXPECT_EQ(form.Picture2.place.top, 0);
+}
+
+// The information box over a table of pictures, files and locales.
+struct InformationCase {
+  const char* separator;
+  int width, height;
+  std::int64_t length;
+  FileTime modified;
+  const char* sizeLine;
+  const char* lengthLine;
+  const char* dateLine;
+};
+
+TEST_F(Form3Test, InformationBoxTellsPictureAndFile) {
+  const InformationCase cases[] = {
+      {",",
+       1024,
+       768,
+       1024,
+       {2026, 3, 7, 14, 5, 9},
+       "Rozměr obrázku : 1024x768 pixelů => 786432 pixelů",
+       "Velikost souboru : 1024 Bytů = 1 KB",
+       "Změněno : 07.03.2026 14:05:09"},
+      {",",
+       4096,
+       4096,
+       1536,
+       {2026, 12, 31, 0, 0, 0},
+       "Rozměr obrázku : 4096x4096 pixelů => 1,677722E+07 pixelů",
+       "Velikost souboru : 1536 Bytů = 1,5 KB",
+       "Změněno : 31.12.2026"},
+      {".",
+       4096,
+       4096,
+       128,
+       {2026, 1, 2, 0, 0, 1},
+       "Rozměr obrázku : 4096x4096 pixelů => 1.677722E+07 pixelů",
+       "Velikost souboru : 128 Bytů = 0.12 KB",
+       "Změněno : 02.01.2026 0:00:01"},
+      {",",
+       193,
+       153,
+       384,
+       {2026, 6, 1, 9, 0, 0},
+       "Rozměr obrázku : 193x153 pixelů => 29529 pixelů",
+       "Velikost souboru : 384 Bytů = 0,38 KB",
+       "Změněno : 01.06.2026 9:00:00"},
+      {",",
+       16,
+       16,
+       3000000000,
+       {2026, 6, 1, 9, 0, 0},
+       "Rozměr obrázku : 16x16 pixelů => 256 pixelů",
+       "Velikost souboru : 3000000000 Bytů = 2929687,5 KB",
+       "Změněno : 01.06.2026 9:00:00"},
+  };
+  for (const InformationCase& c : cases) {
+    SCOPED_TRACE(c.sizeLine);
+    FakeHost host;
+    host.numbers.decimalSeparator = c.separator;
+    host.presentFiles = {kPath};
+    host.fileLengths[kPath] = c.length;
+    host.fileTimes[kPath] = c.modified;
+    NastaveniRecord record;
+    record.Textura = kPath;
+    Form3 form(host, record, [&](const std::string&, PictureError*) {
+      return Picture{c.width, c.height, {}};
+    });
+    ASSERT_TRUE(form.Form_Load());
+    form.Form_Resize(640, 480);
+    form.Image1_Click();
+    ASSERT_EQ(host.messages.size(), 1u);
+    const ShownMessage& box = host.messages[0];
+    EXPECT_EQ(box.caption, "O textuře");
+    EXPECT_EQ(box.icon, MessageIcon::Information);
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    EXPECT_EQ(box.text, std::string(c.sizeLine) + "\r\n" +
+                            "Cesta k textuře : C:\\Obrázky\\Textury\\cihly.jpg\r\n" +
+                            "Jméno textury : cihly.jpg\r\n" + c.lengthLine + "\r\n" + c.dateLine +
+                            "\r\n\r\nTexture Viewer © 2026 Varnel Software\r\nwww.varnel.example");
+  }
+}
+
+TEST_F(Form3Test, InformationBoxReadsThePathOfTheMomentAndSurvivesAGoneFile) {
+  Open(193, 153);
+  record.Textura = "D:\\jiná.bmp";  // the chooser changed it after the load
+  form.Image1_Click();
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& text = host.messages[0].text;
+  EXPECT_NE(text.find("Rozměr obrázku : 193x153 pixelů"), std::string::npos);
+  EXPECT_NE(text.find("Cesta k textuře : D:\\jiná.bmp\r\nJméno textury : jiná.bmp\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("Velikost souboru : soubor nelze přečíst\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Změněno : soubor nelze přečíst\r\n"), std::string::npos);
+  EXPECT_EQ(form.Caption, "Texture Viewer - cihly.jpg");
+}
+
+}  // namespace
+}  // namespace kordava
