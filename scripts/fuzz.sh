@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time on its
-# seed corpus. KORDAVA_FUZZ_SECONDS sets the time per target (default 45).
+# seed corpus. A fixed seed and number of runs make a run repeatable, so a fault it finds is found
+# again; KORDAVA_FUZZ_RUNS sets the runs per target (default 150000, under a minute each here),
+# KORDAVA_FUZZ_SECONDS caps the time (default 120).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${KORDAVA_FUZZ_SECONDS:-45}"
+seconds="${KORDAVA_FUZZ_SECONDS:-120}"
+runs="${KORDAVA_FUZZ_RUNS:-150000}"
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz
@@ -12,11 +15,11 @@ for target in 3ds:Fuzz3ds picture:FuzzPicture; do
   program="${target##*:}"
   work="build/fuzz/corpus-$corpus"
   mkdir -p "$work"
-  echo "fuzzing $program for ${seconds}s"
+  echo "fuzzing $program: $runs runs, at most ${seconds}s"
   # New inputs go to the working corpus; the committed seeds are read only. A crash leaves its
   # input under build/fuzz/ and fails the run.
   log="build/fuzz/$program.log"
-  if ! "build/fuzz/$program" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=512 \
+  if ! "build/fuzz/$program" -seed=1 -runs="$runs" -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=512 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build/fuzz/$program-" \
       "$work" "tests/fuzz/corpus/$corpus" >"$log" 2>&1; then
     tail -40 "$log"
