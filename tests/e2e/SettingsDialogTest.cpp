@@ -298,6 +298,40 @@ TEST_F(SettingsDialog, ArrowsAndKeysAreNoChangeSoTheCloseBoxEndsWithoutAsking) {
   EXPECT_EQ(AllSettings().size(), 2u) << "something was saved";
 }
 
+TEST_F(SettingsDialog, TabGoesThroughBarsCheckBoxesAndPathsInOrderAndKeysMoveABar) {
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
+  auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  auto focusedId = [&] { return GetDlgCtrlID(focus()); };
+  ASSERT_TRUE(WaitUntil([&] { return focusedId() == IDC_HScroll1; }, 3000));
+
+  // A key on the focused bar moves it like an arrow click.
+  PostMessageW(focus(), WM_KEYDOWN, VK_RIGHT, 1);
+  PostMessageW(focus(), WM_KEYUP, VK_RIGHT, 0xC0000001);
+  EXPECT_TRUE(Shows(dialog, IDC_Label5, L"0" + DecimalSeparator() + L"01"));
+
+  const int order[] = {IDC_HScroll2, IDC_HScroll3, IDC_Check1,   IDC_Check2,   IDC_Text1,
+                       IDC_Text2,    IDC_HScroll4, IDC_HScroll5, IDC_HScroll6, IDC_HScroll1};
+  for (int next : order) {
+    SCOPED_TRACE(next);
+    const int before = focusedId();
+    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([&] { return focusedId() != before; }, 3000));
+    EXPECT_EQ(focusedId(), next);
+  }
+
+  // A key is no change either: the close box ends without asking.
+  PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
 TEST_F(SettingsDialog, OkWritesAllTwelveEvenUnchanged) {
   Program program(L"/c");
   HWND dialog = Open(program);
