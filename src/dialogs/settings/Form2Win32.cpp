@@ -496,8 +496,7 @@ LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, L
   auto* self = reinterpret_cast<Form2Win32*>(data);
   if (message == WM_MOUSEMOVE) {
     Guarded([&] {
-      if (Item* item = self->Find(hwnd); item && item->mouseMove && item->state->enabled)
-        self->Run(item->mouseMove);
+      if (Item* item = self->Find(hwnd); item && item->mouseMove) self->Run(item->mouseMove);
     });
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, ChildProc, subclass);
