@@ -399,6 +399,27 @@ TEST_F(SettingsDialog, AChosenModelsPolygonsAreCounted) {
   EXPECT_EQ(StoredSetting(L"Model"), ship);
 }
 
+TEST_F(SettingsDialog, OpensTheViewerOnItsOwnAndTheAboutBoxOwnedByTheDialog) {
+  ClearSettings();  // the default texture and model beside the program
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  Click(GetDlgItem(dialog, IDC_Label12));
+  HWND viewer = program.WaitForWindow(L"Texture Viewer - textura1.jpg");
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(GetWindow(viewer, GW_OWNER), nullptr);
+  Click(GetDlgItem(dialog, IDC_Label3));
+  HWND about = program.WaitForWindow(L"O programu");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(GetWindow(about, GW_OWNER), dialog);
+
+  // The dialog stays usable, and its way out ends everything.
+  EXPECT_TRUE(IsWindowEnabled(dialog));
+  Click(GetDlgItem(dialog, IDC_Label1));
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_TRUE(AllSettings().empty());
+}
+
 TEST_F(SettingsDialog, MissingFilesAreReportedBeforeTheDialogShows) {
   StoreSetting(L"Textura", L"C:\\nowhere\\texture.jpg");
   Program program(L"/c");
