@@ -2,6 +2,7 @@
 // the open-file dialog, the polygon count, and what each way out writes to the registry.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 
 #include "Driver.h"
@@ -67,6 +68,47 @@ void Click(HWND control) {
 
 void Scroll(HWND dialog, HWND bar, int code, int position = 0) {
   PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar));
+}
+
+// The pixels of `colour` that the screen shows inside `control`.
+int PixelsOfColour(HWND control, COLORREF colour) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  GdiFlush();
+  int count = 0;
+  const auto* pixel = static_cast<const std::uint32_t*>(bits);
+  const std::uint32_t wanted =
+      (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  for (int i = 0; i < width * height; ++i) count += (pixel[i] & 0xFFFFFF) == wanted;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
+// Moves the pointer to the middle of `control`.
+void PointAt(HWND control) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// The pointer the screen shows now (a handle of the program's, comparable only with others
+// read the same way).
+HCURSOR ShownPointer() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) ? info.hCursor : nullptr;
 }
 
 class SettingsDialog : public ::testing::Test {
@@ -332,6 +374,38 @@ TEST_F(SettingsDialog, TabGoesThroughBarsCheckBoxesAndPathsInOrderAndKeysMoveABa
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+TEST_F(SettingsDialog, HoverTurnsLabelsRedUntilThePointerReachesTheDialogsSurface) {
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  const COLORREF red = RGB(255, 0, 0);
+  HWND ok = GetDlgItem(dialog, IDC_Label2);
+  HWND cancel = GetDlgItem(dialog, IDC_Label1);
+  EXPECT_EQ(PixelsOfColour(ok, red), 0);
+
+  PointAt(ok);
+  EXPECT_TRUE(WaitUntil([&] { return PixelsOfColour(ok, red) > 20; }, 3000));
+  PointAt(cancel);
+  EXPECT_TRUE(WaitUntil([&] { return PixelsOfColour(cancel, red) > 20; }, 3000));
+  EXPECT_GT(PixelsOfColour(ok, red), 20) << "passing onto another control restored a colour";
+
+  // Over Label3 the pointer is another than over the other labels: the arrow with a question
+  // mark (the handles of another process's cursors say no more).
+  HCURSOR overLabel = ShownPointer();
+  PointAt(GetDlgItem(dialog, IDC_Label3));
+  HCURSOR overAbout = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (overAbout = ShownPointer()) != overLabel; }, 3000));
+  EXPECT_NE(overAbout, nullptr);
+
+  // The dialog's own surface, left of the OK label.
+  RECT okRect{};
+  GetWindowRect(ok, &okRect);
+  SetCursorPos(okRect.left - 4, (okRect.top + okRect.bottom) / 2);
+  EXPECT_TRUE(WaitUntil([&] { return PixelsOfColour(ok, red) == 0; }, 3000));
+  EXPECT_EQ(PixelsOfColour(cancel, red), 0);
+  EXPECT_TRUE(WaitUntil([&] { return ShownPointer() == overLabel; }, 3000));
+}
+
 TEST_F(SettingsDialog, OkWritesAllTwelveEvenUnchanged) {
   Program program(L"/c");
   HWND dialog = Open(program);
@@ -436,6 +510,10 @@ TEST_F(SettingsDialog, MissingFilesAreReportedBeforeTheDialogShows) {
   HWND dialog = Open(program);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_Text1)), L"C:\\nowhere\\texture.jpg");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return PixelsOfColour(GetDlgItem(dialog, IDC_Text1), RGB(255, 0, 0)) > 20; }, 3000))
+      << "the missing texture's path is not red";
+  EXPECT_EQ(PixelsOfColour(GetDlgItem(dialog, IDC_Text2), RGB(255, 0, 0)), 0);
 
   // Nothing changed by the user: the close box ends without asking.
   PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
