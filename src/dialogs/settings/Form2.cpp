@@ -13,7 +13,7 @@ constexpr char kSavePrompt[] = "Přejete si před uzavřením okna uložit nasta
 constexpr char kTextureFilter[] = "JPG File|*.jpg|BMP File|*.bmp|Vše|*.*";
 constexpr char kModelFilter[] = "3DS Model|*.3ds|Vše|*.*";
 constexpr char kPolygonCount[] = "Počet poligonů : ";
-constexpr char kDefaultOriginal[] = "Původní hodnota";  // tooltip of the reset labels
+constexpr char kResetToolTip[] = "Původní hodnota";  // tooltip of the reset labels
 
 // The left edges of Shape1 around Image1, Image2 and Image3.
 constexpr int kMarkerPoints = 0;
@@ -102,13 +102,13 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
 
   Frame1.place = {120, 240, 4455, 1335};
   Frame1.text = "Rotace";
-  Label4 = AutoSized(MakeLabel({120, 240, 105, 195}, "X", kDefaultOriginal));
+  Label4 = AutoSized(MakeLabel({120, 240, 105, 195}, "X", kResetToolTip));
   HScroll1 = MakeBar({360, 240, 3495, 255}, 0, 100, 0);
   Label5 = Centred(MakeLabel({3960, 240, 345, 195}, "0"));
-  Label6 = AutoSized(MakeLabel({120, 600, 105, 195}, "Y", kDefaultOriginal));
+  Label6 = AutoSized(MakeLabel({120, 600, 105, 195}, "Y", kResetToolTip));
   HScroll2 = MakeBar({360, 600, 3495, 255}, 0, 100, 0);
   Label7 = Centred(MakeLabel({3960, 600, 345, 195}, "0"));
-  Label8 = AutoSized(MakeLabel({120, 960, 105, 195}, "Z", kDefaultOriginal));
+  Label8 = AutoSized(MakeLabel({120, 960, 105, 195}, "Z", kResetToolTip));
   HScroll3 = MakeBar({360, 960, 3495, 255}, 0, 100, 0);
   Label9 = Centred(MakeLabel({3960, 960, 345, 195}, "0"));
 
@@ -139,13 +139,13 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
   Line1 = {120, 3600, 360, 3600};
   Line2 = {1320, 3600, 4560, 3600};
 
-  Label15 = AutoSized(MakeLabel({120, 3720, 1155, 195}, "Filtrování textury", kDefaultOriginal));
+  Label15 = AutoSized(MakeLabel({120, 3720, 1155, 195}, "Filtrování textury", kResetToolTip));
   HScroll4 = MakeBar({1320, 3720, 2775, 255}, 0, 100, 0);
   Label14 = AutoSized(MakeLabel({4200, 3720, 165, 195}, "0x"));
-  Label16 = AutoSized(MakeLabel({120, 4080, 840, 195}, "Průhlednost", kDefaultOriginal));
+  Label16 = AutoSized(MakeLabel({120, 4080, 840, 195}, "Průhlednost", kResetToolTip));
   HScroll5 = MakeBar({1320, 4080, 2775, 255}, 100, 0, 100);
   Label17 = AutoSized(MakeLabel({4200, 4080, 210, 195}, "0%"));
-  Label18 = AutoSized(MakeLabel({120, 4440, 405, 195}, "Zoom", kDefaultOriginal));
+  Label18 = AutoSized(MakeLabel({120, 4440, 405, 195}, "Zoom", kResetToolTip));
   HScroll6 = MakeBar({1320, 4440, 2775, 255}, 0, 1000, 100);
   Label19 = AutoSized(MakeLabel({4200, 4440, 165, 195}, "1x"));
   Label19.opaque = true;

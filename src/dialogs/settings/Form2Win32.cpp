@@ -396,13 +396,8 @@ void Form2Win32::Run(void (Form2::*handler)()) {
 
 void Form2Win32::OnScroll(Item& item, WPARAM wParam) {
   auto& bar = static_cast<ScrollBar&>(*item.state);
-  auto trackPosition = [&] {
-    SCROLLINFO info{};
-    info.cbSize = sizeof info;
-    info.fMask = SIF_TRACKPOS;
-    GetScrollInfo(item.hwnd, SB_CTL, &info);
-    return bar.ValueAtTrack(info.nTrackPos);
-  };
+  // Every bar's track is at most 1000 long, so the 16-bit position of the message carries it.
+  const std::int16_t thumb = bar.ValueAtTrack(HIWORD(wParam));
   switch (LOWORD(wParam)) {
     case SB_LINELEFT:
       bar.SetValue(bar.Stepped(-bar.smallChange));
@@ -423,10 +418,10 @@ void Form2Win32::OnScroll(Item& item, WPARAM wParam) {
       bar.SetValue(bar.ValueAtTrack(bar.TrackLength()));
       break;
     case SB_THUMBTRACK:
-      bar.Drag(trackPosition());
+      bar.Drag(thumb);
       break;
     case SB_THUMBPOSITION:
-      bar.EndDrag(trackPosition());
+      bar.EndDrag(thumb);
       break;
     default:
       return;
@@ -501,8 +496,7 @@ LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, L
   auto* self = reinterpret_cast<Form2Win32*>(data);
   if (message == WM_MOUSEMOVE) {
     Guarded([&] {
-      if (Item* item = self->Find(hwnd); item && item->mouseMove && item->state->enabled)
-        self->Run(item->mouseMove);
+      if (Item* item = self->Find(hwnd); item && item->mouseMove) self->Run(item->mouseMove);
     });
   } else if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(hwnd, ChildProc, subclass);

@@ -72,7 +72,10 @@ FontHandle CreateFormFont(FontKind kind, UINT dpi) {
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;
   font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-  wcscpy_s(font.lfFaceName, L"MS Sans Serif");
+  // "MS Sans Serif" is a bitmap font drawn at its own sizes for 96 DPI; at any other DPI its
+  // scalable successor keeps the text in proportion with the controls.
+  wcscpy_s(font.lfFaceName,
+           dpi == USER_DEFAULT_SCREEN_DPI ? L"MS Sans Serif" : L"Microsoft Sans Serif");
   HFONT handle = CreateFontIndirectW(&font);
   if (!handle) throw std::runtime_error("CreateFontIndirectW failed");
   return FontHandle(handle);

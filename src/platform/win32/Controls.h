@@ -36,7 +36,8 @@ struct FontDeleter {
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 // FontKind::Standard: "MS Sans Serif" 8 pt; FontKind::Bold: "MS Sans Serif" 9.75 pt bold in the
-// Central European character set (238). Sized for `dpi`; throws std::runtime_error on failure.
+// Central European character set (238). Sized for `dpi`, at which a DPI other than 96 takes the
+// scalable "Microsoft Sans Serif"; throws std::runtime_error on failure.
 FontHandle CreateFormFont(FontKind kind, UINT dpi);
 
 // A form colour as a COLORREF, system colours resolved now.
