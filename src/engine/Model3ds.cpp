@@ -4,10 +4,12 @@
 // skipped by its length.
 #include "engine/Model3ds.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "platform/Files.h"
+#include "engine/MappedFile.h"
 
 namespace kordava {
 namespace {
@@ -109,161 +111,211 @@ class ChunkWalker {
   Bytes bytes_;
 };
 
-// One mesh object as read, before its checks.
-struct RawObject {
-  std::vector<float> positions;
-  std::vector<float> uvs;
-  std::vector<std::uint16_t> faces;  // three per face
-  std::vector<std::uint32_t> smoothing;
-  bool hasVertices = false, hasFaces = false, hasUvs = false;
+// The parts of one triangle mesh, each the first of its kind, with counts cut to the bytes they
+// hold.
+struct MeshParts {
+  std::span<const std::uint8_t> vertices, faces, uvs, smoothing;  // the lists' data
+  std::size_t vertexCount = 0, faceCount = 0, uvCount = 0, smoothingCount = 0;
 };
 
-void ReadVertices(std::span<const std::uint8_t> body, RawObject& object) {
-  if (object.hasVertices) return;  // one vertex list per object
-  object.hasVertices = true;
-  Bytes bytes(body);
-  if (bytes.Left() < 2) return;
-  const std::size_t count = std::min<std::size_t>(bytes.U16(), bytes.Left() / 12);
-  object.positions.resize(count * 3);
-  for (float& value : object.positions) value = bytes.F32();
+// `count` records of `size` bytes after a 16-bit count, as many as the bytes hold.
+std::span<const std::uint8_t> List(std::span<const std::uint8_t> body, std::size_t size,
+                                   std::size_t& count) {
+  count = 0;
+  if (body.size() < 2) return {};
+  count = std::min<std::size_t>(body[0] | body[1] << 8, (body.size() - 2) / size);
+  return body.subspan(2, count * size);
 }
 
-void ReadTexCoords(std::span<const std::uint8_t> body, RawObject& object) {
-  if (object.hasUvs) return;
-  object.hasUvs = true;
-  Bytes bytes(body);
-  if (bytes.Left() < 2) return;
-  const std::size_t count = std::min<std::size_t>(bytes.U16(), bytes.Left() / 8);
-  object.uvs.resize(count * 2);
-  for (float& value : object.uvs) value = bytes.F32();
-}
-
-void ReadFaces(std::span<const std::uint8_t> body, RawObject& object) {
-  if (object.hasFaces) return;
-  object.hasFaces = true;
-  Bytes bytes(body);
-  if (bytes.Left() < 2) return;
-  const std::size_t declared = bytes.U16();
-  const std::size_t count = std::min<std::size_t>(declared, bytes.Left() / 8);
-  object.faces.resize(count * 3);
-  for (std::size_t f = 0; f < count; ++f) {
-    for (int k = 0; k < 3; ++k) object.faces[f * 3 + k] = bytes.U16();
-    bytes.U16();  // edge visibility flags
-  }
-  // The sub-chunks follow the face list only when the list was complete.
-  if (count < declared) return;
-  ChunkWalker walker(bytes.Rest());
+MeshParts FindParts(std::span<const std::uint8_t> mesh) {
+  MeshParts parts;
+  bool vertices = false, faces = false, uvs = false;
+  ChunkWalker walker(mesh);
   Chunk chunk;
   while (walker.Next(chunk)) {
-    if (chunk.id != kSmoothing || !object.smoothing.empty()) continue;
-    Bytes groups(chunk.body);
-    object.smoothing.resize(std::min(count, groups.Left() / 4));
-    for (std::uint32_t& group : object.smoothing) group = groups.U32();
+    if (chunk.id == kVertices && !vertices) {
+      vertices = true;
+      parts.vertices = List(chunk.body, 12, parts.vertexCount);
+    } else if (chunk.id == kTexCoords && !uvs) {
+      uvs = true;
+      parts.uvs = List(chunk.body, 8, parts.uvCount);
+    } else if (chunk.id == kFaces && !faces) {
+      faces = true;
+      parts.faces = List(chunk.body, 8, parts.faceCount);
+      // Sub-chunks follow the face list only when the list is complete.
+      if (chunk.body.size() < 2 ||
+          parts.faceCount < static_cast<std::size_t>(chunk.body[0] | chunk.body[1] << 8))
+        continue;
+      ChunkWalker inner(chunk.body.subspan(2 + parts.faceCount * 8));
+      Chunk part;
+      while (inner.Next(part))
+        if (part.id == kSmoothing) {
+          parts.smoothing = part.body;
+          parts.smoothingCount = std::min(parts.faceCount, part.body.size() / 4);
+          break;
+        }
+    }
   }
+  return parts;
 }
 
-void ReadTriangleMesh(std::span<const std::uint8_t> body, RawObject& object) {
-  ChunkWalker walker(body);
-  Chunk chunk;
-  while (walker.Next(chunk)) {
-    switch (chunk.id) {
-      case kVertices:
-        ReadVertices(chunk.body, object);
-        break;
-      case kFaces:
-        ReadFaces(chunk.body, object);
-        break;
-      case kTexCoords:
-        ReadTexCoords(chunk.body, object);
-        break;
-      default:
-        break;
+// Calls `visit` with the data of every triangle mesh in the file's editor chunks, in order.
+template <typename Visit>
+void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
+  ChunkWalker top(bytes);
+  Chunk main;
+  // Only the first chunk of the file is the model; whatever follows it is not part of it.
+  if (!top.Next(main) || main.id != kMain) return;
+  ChunkWalker parts(main.body);
+  Chunk editor;
+  while (parts.Next(editor)) {
+    if (editor.id != kEditor) continue;
+    ChunkWalker objects(editor.body);
+    Chunk object;
+    while (objects.Next(object)) {
+      if (object.id != kObject) continue;
+      Bytes name(object.body);
+      if (!name.SkipName()) continue;  // an unterminated name leaves nothing to find after it
+      ChunkWalker meshes(name.Rest());
+      Chunk mesh;
+      while (meshes.Next(mesh))
+        if (mesh.id == kTriangleMesh) visit(mesh.body);
     }
   }
 }
 
-// Appends the valid part of `object` to `model`: finite vertices, faces whose three indices name
-// such vertices, smoothing groups and texture coordinates padded or cut to match.
-void Merge(const RawObject& object, ModelData& model) {
-  const std::size_t vertexCount = object.positions.size() / 3;
-  if (vertexCount == 0 || object.faces.empty()) return;
+float FloatAt(const std::uint8_t* p) {
+  const std::uint32_t bits =
+      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
-  // New index of each vertex, or kDropped for one that is not a finite point.
+// `count` little-endian floats from `from` into `to`.
+void CopyFloats(const std::uint8_t* from, std::size_t count, float* to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(to, from, count * 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = FloatAt(from + i * 4);
+  }
+}
+
+// Appends the valid part of one mesh to `model`, whose lists have room for it: finite vertices,
+// faces whose three indices name such vertices, smoothing groups and texture coordinates padded
+// or cut to match.
+void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& vertices,
+           std::size_t& faces) {
+  const std::size_t count = parts.vertexCount;
+  if (count == 0 || parts.faceCount == 0) return;
+  float* positions = model.positions.data() + vertices * 3;
+  CopyFloats(parts.vertices.data(), count * 3, positions);
+  float* uvs = withUvs ? model.uvs.data() + vertices * 2 : nullptr;
+  if (uvs) {
+    const std::size_t given = std::min(parts.uvCount, count);
+    CopyFloats(parts.uvs.data(), given * 2, uvs);
+    std::fill(uvs + given * 2, uvs + count * 2, 0.0f);
+  }
+
+  // Vertices that are not finite points are dropped: the rest close up, and faces go through
+  // `remap` (kDropped for a vertex that is gone). Files without such vertices skip all this.
   constexpr std::uint32_t kDropped = 0xFFFFFFFF;
-  const std::uint32_t base = static_cast<std::uint32_t>(model.VertexCount());
-  std::vector<std::uint32_t> remap(vertexCount, kDropped);
-  const bool anyUvs = !model.uvs.empty() || !object.uvs.empty();
-  if (anyUvs && model.uvs.empty()) model.uvs.assign(model.VertexCount() * 2, 0.0f);
-  std::uint32_t kept = 0;
-  for (std::size_t v = 0; v < vertexCount; ++v) {
-    const float* p = &object.positions[v * 3];
-    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
-    remap[v] = base + kept++;
-    model.positions.insert(model.positions.end(), p, p + 3);
-    if (anyUvs) {
-      float u = 0, w = 0;
-      if (v * 2 + 1 < object.uvs.size()) {
-        u = object.uvs[v * 2];
-        w = object.uvs[v * 2 + 1];
-        if (!std::isfinite(u) || !std::isfinite(w)) u = w = 0;
+  std::vector<std::uint32_t> remap;
+  std::size_t kept = count;
+  for (std::size_t v = 0; v < count; ++v)
+    if (!std::isfinite(positions[v * 3]) || !std::isfinite(positions[v * 3 + 1]) ||
+        !std::isfinite(positions[v * 3 + 2])) {
+      remap.resize(count);
+      kept = 0;
+      for (std::size_t w = 0; w < count; ++w) {
+        const float* p = positions + w * 3;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+          remap[w] = kDropped;
+          continue;
+        }
+        remap[w] = static_cast<std::uint32_t>(kept);
+        std::memmove(positions + kept * 3, p, 12);
+        if (uvs) std::memmove(uvs + kept * 2, uvs + w * 2, 8);
+        ++kept;
       }
-      model.uvs.push_back(u);
-      model.uvs.push_back(w);
+      break;
     }
-  }
+  if (uvs)
+    for (std::size_t i = 0; i < kept * 2; ++i)
+      if (!std::isfinite(uvs[i])) uvs[i] = 0;
 
-  const std::size_t faceCount = object.faces.size() / 3;
-  for (std::size_t f = 0; f < faceCount; ++f) {
+  const std::uint32_t base = static_cast<std::uint32_t>(vertices);
+  std::uint32_t* indices = model.indices.data() + faces * 3;
+  std::uint32_t* groups = model.smoothing.data() + faces;
+  std::size_t out = 0;
+  const std::uint8_t* face = parts.faces.data();
+  for (std::size_t f = 0; f < parts.faceCount; ++f, face += 8) {
     std::uint32_t corner[3];
     bool valid = true;
     for (int k = 0; k < 3; ++k) {
-      const std::uint16_t index = object.faces[f * 3 + k];
-      valid = valid && index < vertexCount && remap[index] != kDropped;
-      if (valid) corner[k] = remap[index];
+      std::uint32_t index = static_cast<std::uint32_t>(face[k * 2] | face[k * 2 + 1] << 8);
+      if (index >= count) {
+        valid = false;
+        break;
+      }
+      if (!remap.empty() && (index = remap[index]) == kDropped) {
+        valid = false;
+        break;
+      }
+      corner[k] = base + index;
     }
     if (!valid) continue;
-    model.indices.insert(model.indices.end(), corner, corner + 3);
-    model.smoothing.push_back(f < object.smoothing.size() ? object.smoothing[f] : 0);
+    indices[out * 3] = corner[0];
+    indices[out * 3 + 1] = corner[1];
+    indices[out * 3 + 2] = corner[2];
+    const std::uint8_t* g = parts.smoothing.data() + f * 4;
+    groups[out] = f < parts.smoothingCount
+                      ? static_cast<std::uint32_t>(g[0]) | static_cast<std::uint32_t>(g[1]) << 8 |
+                            static_cast<std::uint32_t>(g[2]) << 16 |
+                            static_cast<std::uint32_t>(g[3]) << 24
+                      : 0;
+    ++out;
   }
-}
-
-void ReadEditor(std::span<const std::uint8_t> body, ModelData& model) {
-  ChunkWalker objects(body);
-  Chunk chunk;
-  while (objects.Next(chunk)) {
-    if (chunk.id != kObject) continue;
-    Bytes bytes(chunk.body);
-    if (!bytes.SkipName()) continue;  // an unterminated name leaves nothing to find after it
-    ChunkWalker parts(bytes.Rest());
-    Chunk part;
-    while (parts.Next(part)) {
-      if (part.id != kTriangleMesh) continue;
-      RawObject object;
-      ReadTriangleMesh(part.body, object);
-      Merge(object, model);
-    }
-  }
+  vertices += kept;
+  faces += out;
 }
 
 }  // namespace
 
 ModelData Read3ds(std::span<const std::uint8_t> bytes) {
+  // First the sizes, so that every list is allocated once (never more than the file's counts,
+  // which its bytes bound); then the data, straight into place.
+  std::size_t vertexTotal = 0, faceTotal = 0;
+  bool anyUvs = false;
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
+    const MeshParts parts = FindParts(mesh);
+    if (parts.vertexCount == 0 || parts.faceCount == 0) return;
+    vertexTotal += parts.vertexCount;
+    faceTotal += parts.faceCount;
+    anyUvs = anyUvs || parts.uvCount > 0;
+  });
   ModelData model;
-  ChunkWalker top(bytes);
-  Chunk chunk;
-  // Only the first chunk of the file is the model; whatever follows it is not part of it.
-  if (!top.Next(chunk) || chunk.id != kMain) return model;
-  ChunkWalker parts(chunk.body);
-  Chunk part;
-  while (parts.Next(part))
-    if (part.id == kEditor) ReadEditor(part.body, model);
+  if (faceTotal == 0) return model;
+  model.positions.resize(vertexTotal * 3);
+  if (anyUvs) model.uvs.resize(vertexTotal * 2);
+  model.indices.resize(faceTotal * 3);
+  model.smoothing.resize(faceTotal);
+  std::size_t vertices = 0, faces = 0;
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
+    Merge(FindParts(mesh), anyUvs, model, vertices, faces);
+  });
+  model.positions.resize(vertices * 3);
+  if (anyUvs) model.uvs.resize(vertices * 2);
+  model.indices.resize(faces * 3);
+  model.smoothing.resize(faces);
   return model;
 }
 
 ModelData Read3dsFile(std::string_view path) {
-  const auto bytes = ReadWholeFile(path, kMax3dsFileBytes);
-  if (!bytes) return {};
-  return Read3ds(*bytes);
+  const auto file = MappedFile::Open(path, kMax3dsFileBytes);
+  if (!file) return {};
+  return Read3ds(file->Bytes());
 }
 
 }  // namespace kordava

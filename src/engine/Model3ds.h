@@ -30,7 +30,7 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes);
 // gives an empty model.
 ModelData Read3dsFile(std::string_view path);
 
-// 3DS files are read whole; larger ones are treated as unreadable.
+// 3DS files are mapped whole; larger ones are treated as unreadable.
 inline constexpr std::size_t kMax3dsFileBytes = std::size_t{1} << 30;
 
 }  // namespace kordava

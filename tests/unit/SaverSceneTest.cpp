@@ -5,77 +5,53 @@
 namespace kordava {
 namespace {
 
-NastaveniRecord Defaults() {
-  NastaveniRecord n;
-  n.RotaceX = 0;
-  n.RotaceY = 10;
-  n.RotaceZ = 40;
-  n.RMod = "3";
-  n.Filtrovani = 0;
-  n.Pruhlednost = 100;
-  n.Velikost = 1;
-  return n;
-}
-
 TEST(DeriveSceneSettings, FromTheSettings) {
+  // The settings that differ from an empty store's, and what the scene then takes.
   struct Case {
     const char* name;
-    void (*change)(NastaveniRecord&);
-    const char* hrany;
-    SceneSettings expected;
+    std::string RMod = "3";
+    float Filtrovani = 0, Pruhlednost = 100, Velikost = 1;
+    std::int16_t Odraz = kFalse, SFPS = kFalse;
+    std::string hrany = "0";
+    std::optional<int> fillMode = 3;
+    float filterLevel = 0, opacity = 1, scale = 1;
+    int culling = 3;
+    std::int16_t reflection = kFalse, showFps = kFalse;
   };
-  const auto scene = [](auto change) {
-    SceneSettings s;
-    s.fillMode = 3;
-    change(s);
-    return s;
-  };
-  const Case cases[] = {
-      {"defaults", [](NastaveniRecord&) {}, "0", scene([](SceneSettings&) {})},
-      {"points", [](NastaveniRecord& n) { n.RMod = "1"; }, "0",
-       scene([](SceneSettings& s) { s.fillMode = 1; })},
-      {"wire frame", [](NastaveniRecord& n) { n.RMod = "2"; }, "0",
-       scene([](SceneSettings& s) { s.fillMode = 2; })},
-      {"render mode 3.0 is no mode", [](NastaveniRecord& n) { n.RMod = "3.0"; }, "0",
-       scene([](SceneSettings& s) { s.fillMode.reset(); })},
-      {"render mode empty", [](NastaveniRecord& n) { n.RMod = ""; }, "0",
-       scene([](SceneSettings& s) { s.fillMode.reset(); })},
-      {"back faces", [](NastaveniRecord&) {}, "1", scene([](SceneSettings& s) { s.culling = 1; })},
-      {"back faces with a blank", [](NastaveniRecord&) {}, " 1", scene([](SceneSettings&) {})},
-      {"back faces as 1.0", [](NastaveniRecord&) {}, "1.0", scene([](SceneSettings&) {})},
-      {"filter and opacity",
-       [](NastaveniRecord& n) {
-         n.Filtrovani = 100;
-         n.Pruhlednost = 0;
-       },
-       "0", scene([](SceneSettings& s) {
-         s.filterLevel = 10;
-         s.opacity = 0;
-       })},
-      {"zoom 0", [](NastaveniRecord& n) { n.Velikost = 0; }, "0",
-       scene([](SceneSettings& s) { s.scale = 0; })},
-      {"reflection and FPS",
-       [](NastaveniRecord& n) {
-         n.Odraz = kTrue;
-         n.SFPS = kTrue;
-       },
-       "0", scene([](SceneSettings& s) {
-         s.reflection = kTrue;
-         s.showFps = kTrue;
-       })},
-  };
+  std::vector<Case> cases(11);
+  cases[0].name = "defaults";
+  cases[1].name = "points", cases[1].RMod = std::string("1"), cases[1].fillMode = 1;
+  cases[2].name = "wire frame", cases[2].RMod = std::string("2"), cases[2].fillMode = 2;
+  cases[3].name = "render mode 3.0 is no mode", cases[3].RMod = std::string("3.0"),
+  cases[3].fillMode.reset();
+  cases[4].name = "render mode empty", cases[4].RMod = std::string(""), cases[4].fillMode.reset();
+  cases[5].name = "back faces", cases[5].hrany = std::string("1"), cases[5].culling = 1;
+  cases[6].name = "back faces with a blank", cases[6].hrany = std::string(" 1");
+  cases[7].name = "back faces as 1.0", cases[7].hrany = std::string("1.0");
+  cases[8].name = "filter and opacity", cases[8].Filtrovani = 100, cases[8].Pruhlednost = 0,
+  cases[8].filterLevel = 10, cases[8].opacity = 0;
+  cases[9].name = "zoom 0", cases[9].Velikost = 0, cases[9].scale = 0;
+  cases[10].name = "reflection and FPS", cases[10].Odraz = kTrue, cases[10].SFPS = kTrue,
+  cases[10].reflection = kTrue, cases[10].showFps = kTrue;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NastaveniRecord n = Defaults();
-    c.change(n);
+    NastaveniRecord n;
+    n.RotaceY = 10;
+    n.RotaceZ = 40;
+    n.RMod = c.RMod;
+    n.Filtrovani = c.Filtrovani;
+    n.Pruhlednost = c.Pruhlednost;
+    n.Velikost = c.Velikost;
+    n.Odraz = c.Odraz;
+    n.SFPS = c.SFPS;
     const SceneSettings got = DeriveSceneSettings(n, c.hrany);
-    EXPECT_EQ(got.filterLevel, c.expected.filterLevel);
-    EXPECT_EQ(got.showFps, c.expected.showFps);
-    EXPECT_EQ(got.fillMode, c.expected.fillMode);
-    EXPECT_EQ(got.opacity, c.expected.opacity);
-    EXPECT_EQ(got.scale, c.expected.scale);
-    EXPECT_EQ(got.culling, c.expected.culling);
-    EXPECT_EQ(got.reflection, c.expected.reflection);
+    EXPECT_EQ(got.filterLevel, c.filterLevel);
+    EXPECT_EQ(got.showFps, c.showFps);
+    EXPECT_EQ(got.fillMode, c.fillMode);
+    EXPECT_EQ(got.opacity, c.opacity);
+    EXPECT_EQ(got.scale, c.scale);
+    EXPECT_EQ(got.culling, c.culling);
+    EXPECT_EQ(got.reflection, c.reflection);
   }
 }
 

@@ -1,0 +1,151 @@
+// Frame cost: processor time per frame of the saver's default scene at 1920 x 1080 offscreen,
+// beside a bare loop that draws the same vertex arrays with the same OpenGL state and nothing
+// else. Processor time counts every thread of the process, the software renderer's included.
+//   bench_frame MODEL TEXTURE [FRAMES]
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/Engine3D.h"
+#include "engine/Gl.h"
+#include "engine/MeshGeometry.h"
+#include "engine/Model3ds.h"
+#include "engine/Picture.h"
+
+using namespace kordava;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The saver's scene through the engine, as the frame loop drives it (without the event pump).
+double EngineFrames(const char* model, const char* texture, int frames) {
+  Engine3D engine;
+  engine.UseContextFactory([](WindowHandle) { return CreateOffscreenContext(kWidth, kHeight); });
+  engine.AttachWindow(1, -1);
+  engine.SetEngineOption(1);
+  Scene3D scene(engine);
+  scene.SetFilterLevel(0);
+  engine.ShowFps(0);
+  scene.SetFillMode(3);
+  auto mesh = scene.NewMesh("");
+  mesh->LoadModelFile(model, 0, -1, 0, -1, -1);
+  scene.LoadTextureFile(texture, -1, -1, "TexturaSrdce");
+  Globals3D globals(engine);
+  mesh->ApplyTexture(globals.TextureByName("TexturaSrdce"), -1);
+  mesh->SetLocation(0, 0, 500);
+  mesh->SetOrientation(-90, 0, 0);
+  mesh->SetTint(globals.MakeColor(1, 1, 1, 1), 0);
+  mesh->SetScaling(1, 1, 1);
+  mesh->SetFaceCulling(3);
+  mesh->SetReflection(0, 0, -1);
+  const auto frame = [&] {
+    engine.ClearFrame(0);
+    scene.DrawScene(-1);
+    engine.PresentFrame();
+    mesh->TurnX(0, -1);
+    mesh->TurnY(0.1f, -1);
+    mesh->TurnZ(0.4f, -1);
+  };
+  for (int i = 0; i < 20; ++i) frame();
+  const double start = CpuSeconds();
+  for (int i = 0; i < frames; ++i) frame();
+  return (CpuSeconds() - start) / frames;
+}
+
+// The same drawing by hand: one texture, one light, the vertex arrays, the same matrices.
+double BareFrames(const char* modelPath, const char* texturePath, int frames) {
+  auto context = CreateOffscreenContext(kWidth, kHeight);
+  ModelData model = Read3dsFile(modelPath);
+  ToLeftHanded(model);
+  CentreAndFit(model, true);
+  const DrawArrays arrays = BuildDrawArrays(model, true);
+  auto picture = LoadPictureFile(texturePath);
+  if (!picture) std::exit(1);
+
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, picture->rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnable(GL_TEXTURE_2D);
+  glClearColor(0, 0, 0, 1);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glEnable(GL_NORMALIZE);
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  const GLfloat ambient[] = {0.25f, 0.25f, 0.25f, 1}, diffuse[] = {0.75f, 0.75f, 0.75f, 1},
+                black[] = {0, 0, 0, 1}, towardsViewer[] = {0, 0, 1, 0}, white[] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+  glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
+  glViewport(0, 0, kWidth, kHeight);
+  glMatrixMode(GL_PROJECTION);
+  const double half = 10.0 * std::tan(22.5 * 3.14159265358979 / 180.0);
+  glFrustum(-half * kWidth / kHeight, half * kWidth / kHeight, -half, half, 10.0, 10000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, arrays.positions.data());
+  glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, arrays.uvs.data());
+
+  Matrix3 r = AxisRotation(0, -90);
+  const auto frame = [&] {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLfloat m[16] = {r[0], r[3], -r[6], 0, r[1], r[4], -r[7], 0,
+                           r[2], r[5], -r[8], 0, 0,    0,    -500,  1};
+    glLoadMatrixf(m);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.CornerCount()));
+    context->Present();
+    r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));
+  };
+  for (int i = 0; i < 20; ++i) frame();
+  const double start = CpuSeconds();
+  for (int i = 0; i < frames; ++i) frame();
+  const double perFrame = (CpuSeconds() - start) / frames;
+  glDeleteTextures(1, &texture);
+  return perFrame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: bench_frame MODEL TEXTURE [FRAMES]\n");
+    return 2;
+  }
+  const int frames = argc > 3 ? std::atoi(argv[3]) : 300;
+  double engine = 1e9, bare = 1e9;
+  // Alternating runs, the best of each: the two see the same machine.
+  for (int round = 0; round < 3; ++round) {
+    engine = std::min(engine, EngineFrames(argv[1], argv[2], frames));
+    bare = std::min(bare, BareFrames(argv[1], argv[2], frames));
+  }
+  std::printf("default scene, %d x %d, %d frames a run, best of 3\n", kWidth, kHeight, frames);
+  std::printf("engine frame loop: %8.3f ms processor time a frame\n", engine * 1e3);
+  std::printf("bare GL loop:      %8.3f ms processor time a frame\n", bare * 1e3);
+  std::printf("ratio:             %8.3f\n", engine / bare);
+  return 0;
+}
