@@ -195,6 +195,7 @@ float FloatAt(const std::uint8_t* p) {
 
 // `count` little-endian floats from `from` into `to`.
 void CopyFloats(const std::uint8_t* from, std::size_t count, float* to) {
+  if (count == 0) return;  // `from` and `to` may then be null, which memcpy does not allow
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(to, from, count * 4);
   } else {
