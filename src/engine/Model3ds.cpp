@@ -270,12 +270,12 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     indices[out * 3] = corner[0];
     indices[out * 3 + 1] = corner[1];
     indices[out * 3 + 2] = corner[2];
-    const std::uint8_t* g = parts.smoothing.data() + f * 4;
-    groups[out] = f < parts.smoothingCount
-                      ? static_cast<std::uint32_t>(g[0]) | static_cast<std::uint32_t>(g[1]) << 8 |
-                            static_cast<std::uint32_t>(g[2]) << 16 |
-                            static_cast<std::uint32_t>(g[3]) << 24
-                      : 0;
+    groups[out] = 0;  // faces beyond the smoothing list stay faceted
+    if (f < parts.smoothingCount) {
+      const std::uint8_t* g = parts.smoothing.data() + f * 4;
+      groups[out] = static_cast<std::uint32_t>(g[0]) | static_cast<std::uint32_t>(g[1]) << 8 |
+                    static_cast<std::uint32_t>(g[2]) << 16 | static_cast<std::uint32_t>(g[3]) << 24;
+    }
     ++out;
   }
   vertices += kept;

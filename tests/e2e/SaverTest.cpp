@@ -189,9 +189,9 @@ TEST_F(Saver, AStoredTextForANumberIsReportedAndOnlyTheDialogGoesOn) {
     ASSERT_NE(box, nullptr);
     EXPECT_NE(MessageBoxText(box).find(L"RotaceX"), std::wstring::npos);
     PressButton(box, IDOK);
-    // The settings dialog opens on the default; it is not the fatal end.
-    const auto code = program.WaitForExit(2000);
-    EXPECT_TRUE(!code || *code == 0);
+    // The settings dialog opens on the key's default, so saving it repairs the store.
+    EXPECT_NE(program.WaitForWindow(L"Nastavení"), nullptr);
+    EXPECT_TRUE(program.Running());
   }
 }
 
