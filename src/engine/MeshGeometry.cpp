@@ -34,29 +34,84 @@ Vec3 At(const std::vector<float>& p, std::uint32_t i) {
   return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
 }
 
-// A key for "this position, this smoothing group": positions are matched by their exact bits, so
-// the corners of a texture seam that the file splits still share their normal.
-struct GroupKey {
-  std::uint32_t x, y, z, bit;
-  bool operator==(const GroupKey&) const = default;
+// A vertex position by its exact bits, so that the corners of a texture seam that the file
+// splits still share their normal.
+struct PositionKey {
+  std::uint32_t x, y, z;
+  bool operator==(const PositionKey&) const = default;
 };
-struct GroupKeyHash {
-  std::size_t operator()(const GroupKey& k) const {
+struct PositionKeyHash {
+  std::size_t operator()(const PositionKey& k) const {
     std::uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= (k.y + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2));
-    h ^= (k.z + 0x85157AF5ull + (h << 6) + (h >> 2));
-    h ^= (k.bit + (h << 6) + (h >> 2));
+    h ^= k.y + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= k.z + 0x85157AF5ull + (h << 6) + (h >> 2);
     return static_cast<std::size_t>(h);
   }
 };
-GroupKey KeyOf(Vec3 p, std::uint32_t bit) {
-  GroupKey key{0, 0, 0, bit};
+PositionKey KeyOf(Vec3 p) {
+  PositionKey key{};
   // +0 folds -0 into 0 so that the two match.
   const float x = p.x + 0.0f, y = p.y + 0.0f, z = p.z + 0.0f;
   std::memcpy(&key.x, &x, 4);
   std::memcpy(&key.y, &y, 4);
   std::memcpy(&key.z, &z, 4);
   return key;
+}
+
+// Up to this many corners at one position, each corner's normal sums exactly the faces that
+// share a group with its own; beyond it (only a hostile file gets there) the sums go by group
+// bit, which keeps the time linear.
+constexpr std::size_t kExactCorners = 64;
+
+// Smooth normals for the corners (face * 3 + k) whose faces have groups; others are untouched.
+void SmoothNormals(const ModelData& model, const std::vector<Vec3>& faceNormals,
+                   std::vector<Vec3>& corners) {
+  const std::size_t faces = model.FaceCount();
+  const auto groupsOf = [&](std::size_t f) {
+    return f < model.smoothing.size() ? model.smoothing[f] : 0u;
+  };
+  // Each grouped corner's position, numbered; then the corners listed by position.
+  std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> ids;
+  std::vector<std::uint32_t> positionOf(faces * 3, 0xFFFFFFFF);
+  for (std::size_t c = 0; c < faces * 3; ++c) {
+    if (!groupsOf(c / 3)) continue;
+    const auto [it, added] = ids.try_emplace(KeyOf(At(model.positions, model.indices[c])),
+                                             static_cast<std::uint32_t>(ids.size()));
+    positionOf[c] = it->second;
+  }
+  std::vector<std::uint32_t> start(ids.size() + 1, 0);
+  for (std::uint32_t id : positionOf)
+    if (id != 0xFFFFFFFF) ++start[id + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> list(start.back());
+  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t c = 0; c < faces * 3; ++c)
+    if (positionOf[c] != 0xFFFFFFFF) list[fill[positionOf[c]]++] = static_cast<std::uint32_t>(c);
+
+  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
+    const std::uint32_t* at = list.data() + start[id];
+    const std::size_t count = start[id + 1] - start[id];
+    if (count <= kExactCorners) {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t mine = groupsOf(at[i] / 3);
+        Vec3 sum{0, 0, 0};
+        for (std::size_t j = 0; j < count; ++j)
+          if (groupsOf(at[j] / 3) & mine) sum = Add(sum, faceNormals[at[j] / 3]);
+        corners[at[i]] = Unit(sum, corners[at[i]]);
+      }
+    } else {
+      Vec3 byBit[32] = {};
+      for (std::size_t i = 0; i < count; ++i)
+        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
+          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], faceNormals[at[i] / 3]);
+      for (std::size_t i = 0; i < count; ++i) {
+        Vec3 sum{0, 0, 0};
+        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
+          sum = Add(sum, byBit[std::countr_zero(g)]);
+        corners[at[i]] = Unit(sum, corners[at[i]]);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -110,51 +165,18 @@ DrawArrays BuildDrawArrays(const ModelData& model, bool smooth) {
     faceNormals[f] = Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
   }
 
-  // Sums per (position, group bit); a corner then adds the sums of its face's bits.
-  std::unordered_map<GroupKey, Vec3, GroupKeyHash> sums;
-  const auto groupsOf = [&](std::size_t f) {
-    return smooth && f < model.smoothing.size() ? model.smoothing[f] : 0u;
-  };
-  if (smooth) {
-    sums.reserve(faces * 2);
-    for (std::size_t f = 0; f < faces; ++f)
-      for (std::uint32_t groups = groupsOf(f); groups; groups &= groups - 1) {
-        const std::uint32_t bit = static_cast<std::uint32_t>(std::countr_zero(groups));
-        for (int k = 0; k < 3; ++k) {
-          Vec3& sum = sums.try_emplace(KeyOf(At(model.positions, model.indices[f * 3 + k]), bit),
-                                       Vec3{0, 0, 0})
-                          .first->second;
-          sum = Add(sum, faceNormals[f]);
-        }
-      }
-  }
+  // Flat normals first; smoothing then replaces those of grouped faces.
+  std::vector<Vec3> corners(faces * 3);
+  for (std::size_t c = 0; c < faces * 3; ++c) corners[c] = Unit(faceNormals[c / 3]);
+  if (smooth) SmoothNormals(model, faceNormals, corners);
 
-  for (std::size_t f = 0; f < faces; ++f) {
-    const std::uint32_t groups = groupsOf(f);
-    const Vec3 flat = Unit(faceNormals[f]);
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t v = model.indices[f * 3 + k];
-      const Vec3 p = At(model.positions, v);
-      Vec3 n = flat;
-      if (groups) {
-        Vec3 sum{0, 0, 0};
-        for (std::uint32_t g = groups; g; g &= g - 1)
-          sum = Add(sum, sums[KeyOf(p, static_cast<std::uint32_t>(std::countr_zero(g)))]);
-        n = Unit(sum, flat);
-      }
-      float* position = &arrays.positions[(f * 3 + k) * 3];
-      position[0] = p.x;
-      position[1] = p.y;
-      position[2] = p.z;
-      float* normal = &arrays.normals[(f * 3 + k) * 3];
-      normal[0] = n.x;
-      normal[1] = n.y;
-      normal[2] = n.z;
-      if (hasUvs) {
-        arrays.uvs[(f * 3 + k) * 2] = model.uvs[v * 2];
-        arrays.uvs[(f * 3 + k) * 2 + 1] = model.uvs[v * 2 + 1];
-      }
-    }
+  for (std::size_t c = 0; c < faces * 3; ++c) {
+    const std::uint32_t v = model.indices[c];
+    std::memcpy(&arrays.positions[c * 3], &model.positions[v * 3], 12);
+    arrays.normals[c * 3] = corners[c].x;
+    arrays.normals[c * 3 + 1] = corners[c].y;
+    arrays.normals[c * 3 + 2] = corners[c].z;
+    if (hasUvs) std::memcpy(&arrays.uvs[c * 2], &model.uvs[v * 2], 8);
   }
   return arrays;
 }

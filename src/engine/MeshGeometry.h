@@ -35,8 +35,7 @@ struct DrawArrays {
 
 // With `smooth`, a corner's normal is the sum of the normals of the faces at that position that
 // share a smoothing group with its face (faces of group 0 stay flat); without it every face is
-// flat. A face in several groups adds its neighbours once for each group they share. Runs in
-// time linear in the faces, whatever the file's groups.
+// flat. Runs in time and memory linear in the faces, whatever the file's groups.
 DrawArrays BuildDrawArrays(const ModelData& model, bool smooth);
 
 // A 3 x 3 rotation, row-major, acting on column vectors.

@@ -1,7 +1,8 @@
 // The 3DS reader. A 3DS file is a tree of chunks, each a 16-bit id, a 32-bit length that counts
 // its own six header bytes, and its data. Only the path main > editor > object > triangle mesh >
 // (vertices, faces > smoothing groups, texture coordinates) matters here; everything else is
-// skipped by its length.
+// skipped by its length. That path fixes the depth of the walk (there is no recursion, whatever
+// the nesting in a file), and runs of chunks are stepped over in loops.
 #include "engine/Model3ds.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ class Bytes {
  public:
   explicit Bytes(std::span<const std::uint8_t> data) : data_(data) {}
   std::size_t Left() const { return data_.size() - pos_; }
-  bool Empty() const { return pos_ == data_.size(); }
   std::uint16_t U16() {
     const std::uint8_t* p = Take(2);
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -43,12 +43,6 @@ class Bytes {
     const std::uint8_t* p = Take(4);
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
-  float F32() {
-    const std::uint32_t bits = U32();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
   }
   // Skips a zero-terminated name; false when it runs to the end without its terminator.
   bool SkipName() {

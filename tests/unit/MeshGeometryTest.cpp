@@ -40,12 +40,9 @@ TEST(BuildDrawArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
     const auto first = NormalAt(arrays, 0);  // corner at the shared vertex 0
     const auto second = NormalAt(arrays, 3);
     if (c.shared) {
-      // Each corner at the edge leans towards the other face.
-      EXPECT_GT(first[1], 0.4f);
-      EXPECT_GT(second[2], 0.4f);
-      if (c.a == c.b) {
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(first[k], second[k], 1e-6);
-      }
+      // Both corners at the edge take the faces' mean.
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(first[k], second[k], 1e-6);
+      EXPECT_NEAR(first[1], std::sqrt(0.5f), 1e-5);
     } else {
       EXPECT_NEAR(first[2], 1.0f, 1e-6);  // flat: the lying triangle's own normal
       EXPECT_NEAR(second[1], 1.0f, 1e-6);

@@ -199,6 +199,15 @@ TEST(Read3ds, RandomBytesAndRandomDamage) {
   }
 }
 
+// Files that the fuzzer found faults with, each read whole without a fault.
+TEST(Read3ds, FilesThatOnceFoundFaults) {
+  const ModelData model =
+      Read3dsFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds");
+  ExpectSane(model, 2300);
+  EXPECT_GT(model.FaceCount(), 0u);
+  for (std::uint32_t group : model.smoothing) EXPECT_EQ(group, 0u);
+}
+
 TEST(Mesh3D, LoadsAndCountsWithoutAContext) {
   Mesh3D mesh;
   mesh.LoadModelFile("/nonexistent/model1.3ds", 0, -1, 0, -1, -1);
