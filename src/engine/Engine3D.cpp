@@ -338,10 +338,11 @@ void Engine3D::ClearFrame(std::int32_t) {
 void Engine3D::PresentFrame() {
   EngineState& s = *state_;
   if (!s.frameDrawable) return;
+  s.frameDrawable = false;
+  if (!s.context->Usable()) return;
   s.fps.Frame(FpsCounter::Clock::now());
   if (s.showFps) s.DrawFps();
   s.context->Present();
-  s.frameDrawable = false;
 }
 
 void Engine3D::SetEngineOption(std::int32_t option) {
@@ -373,7 +374,8 @@ void Scene3D::SetFilterLevel(float level) {
 
 void Scene3D::DrawScene(std::int16_t) {
   EngineState& s = *engine_.state_;
-  if (!s.frameDrawable) return;
+  // The window may have gone since the frame began (a stop in the event pump).
+  if (!s.frameDrawable || !s.context->Usable()) return;
   for (Texture& texture : s.textures)
     if (texture.usable && !texture.glName) Upload(texture);
   for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
