@@ -126,7 +126,9 @@ void HostWin32::SetCursorShown(bool shown) { ::ShowCursor(shown ? TRUE : FALSE);
 void HostWin32::DoEndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
 
 void HostWin32::DoFatal(std::string_view message) {
-  MessageBoxW(nullptr, Widen(message).c_str(), kAppTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  // The detail may be a system call's own words; the first line says in Czech what happens.
+  const std::wstring text = L"Spořič Kordava narazil na chybu a bude ukončen.\r\n\r\n" + Widen(message);
+  MessageBoxW(nullptr, text.c_str(), kAppTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
   ExitProcess(1);
 }
 

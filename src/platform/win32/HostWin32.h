@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <new>
 
 #include "platform/Host.h"
 #include "settings/RegistryStoreWin32.h"
@@ -51,6 +52,8 @@ template <typename Body>
 auto Guarded(Body&& body) noexcept -> decltype(body()) {
   try {
     return body();
+  } catch (const std::bad_alloc&) {
+    TheHost().Fatal("Nedostatek paměti.");
   } catch (const std::exception& error) {
     TheHost().Fatal(error.what());
   } catch (...) {
