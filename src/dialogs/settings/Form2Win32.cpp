@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
@@ -394,41 +395,6 @@ void Form2Win32::Run(void (Form2::*handler)()) {
   Refresh();
 }
 
-void Form2Win32::OnScroll(Item& item, WPARAM wParam) {
-  auto& bar = static_cast<ScrollBar&>(*item.state);
-  // Every bar's track is at most 1000 long, so the 16-bit position of the message carries it.
-  const std::int16_t thumb = bar.ValueAtTrack(HIWORD(wParam));
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-      bar.SetValue(bar.Stepped(-bar.smallChange));
-      break;
-    case SB_LINERIGHT:
-      bar.SetValue(bar.Stepped(bar.smallChange));
-      break;
-    case SB_PAGELEFT:
-      bar.SetValue(bar.Stepped(-bar.largeChange));
-      break;
-    case SB_PAGERIGHT:
-      bar.SetValue(bar.Stepped(bar.largeChange));
-      break;
-    case SB_LEFT:
-      bar.SetValue(bar.ValueAtTrack(0));
-      break;
-    case SB_RIGHT:
-      bar.SetValue(bar.ValueAtTrack(bar.TrackLength()));
-      break;
-    case SB_THUMBTRACK:
-      bar.Drag(thumb);
-      break;
-    case SB_THUMBPOSITION:
-      bar.EndDrag(thumb);
-      break;
-    default:
-      return;
-  }
-  Refresh();
-}
-
 void Form2Win32::OnCommand(int id, int code, HWND child) {
   // IDOK / IDCANCEL from Enter and Escape come without a control: the dialog has no buttons.
   if (!child) return;
@@ -507,8 +473,10 @@ LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, L
 LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
-      if (Item* item = Find(reinterpret_cast<HWND>(lParam)); item && item->kind == Kind::ScrollBar)
-        OnScroll(*item, wParam);
+      if (Item* item = Find(reinterpret_cast<HWND>(lParam));
+          item && item->kind == Kind::ScrollBar &&
+          ApplyScroll(static_cast<ScrollBar&>(*item->state), wParam))
+        Refresh();
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

@@ -67,7 +67,6 @@ class Form2Win32 final : public Form2Window {
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;
 
-  void OnScroll(Item& item, WPARAM wParam);
   void OnCommand(int id, int code, HWND child);
   LRESULT OnControlColour(HDC dc, HWND child);
   void OnDrawItem(const DRAWITEMSTRUCT& draw);

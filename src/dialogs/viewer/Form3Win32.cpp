@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
 #include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
@@ -109,7 +110,6 @@ class Form3Win32 {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Scrolled(ScrollBar& bar, WPARAM wParam);
   void PaintCanvas();
   // Shows what the form's state holds now.
   void Push();
@@ -242,11 +242,11 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == hScroll1_) Scrolled(form_.HScroll1, wParam);
+      if (reinterpret_cast<HWND>(lParam) == hScroll1_) ApplyScroll(form_.HScroll1, wParam);
       Push();
       return 0;
     case WM_VSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == vScroll1_) Scrolled(form_.VScroll1, wParam);
+      if (reinterpret_cast<HWND>(lParam) == vScroll1_) ApplyScroll(form_.VScroll1, wParam);
       Push();
       return 0;
     case WM_COMMAND:
@@ -267,37 +267,6 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-void Form3Win32::Scrolled(ScrollBar& bar, WPARAM wParam) {
-  // Track positions fit 16 bits: the range spans at most 65535.
-  const int track = HIWORD(wParam);
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-      bar.SetValue(bar.Stepped(-bar.smallChange));
-      break;
-    case SB_LINERIGHT:
-      bar.SetValue(bar.Stepped(bar.smallChange));
-      break;
-    case SB_PAGELEFT:
-      bar.SetValue(bar.Stepped(-bar.largeChange));
-      break;
-    case SB_PAGERIGHT:
-      bar.SetValue(bar.Stepped(bar.largeChange));
-      break;
-    case SB_LEFT:
-      bar.SetValue(bar.ValueAtTrack(0));
-      break;
-    case SB_RIGHT:
-      bar.SetValue(bar.ValueAtTrack(bar.TrackLength()));
-      break;
-    case SB_THUMBTRACK:
-      bar.Drag(bar.ValueAtTrack(track));
-      break;
-    case SB_THUMBPOSITION:
-      bar.EndDrag(bar.ValueAtTrack(track));
-      break;
-  }
 }
 
 void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
