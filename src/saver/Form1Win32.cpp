@@ -2,6 +2,7 @@
 #include "saver/Form1Win32.h"
 
 #include "platform/win32/HostWin32.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -20,16 +21,12 @@ RECT PrimaryMonitorRect() {
 
 void Form1Win32::Create(HINSTANCE instance, Form1& form) {
   form_ = &form;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_OWNDC;  // the 3D layer keeps one device context for the window's life
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed");
+  // CS_OWNDC: the 3D layer keeps one device context for the window's life.
+  RegisterWindowClass(instance, {.name = kClassName,
+                                 .procedure = WindowProc,
+                                 .background = ClassBackground::Black,
+                                 .icon = IDI_KORDAVA,
+                                 .style = CS_OWNDC});
 
   const RECT screen = PrimaryMonitorRect();
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
@@ -43,7 +40,9 @@ void Form1Win32::Show() {
   UpdateWindow(hwnd_);
 }
 
-void Form1Win32::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void Form1Win32::Hide() {
+  ShowWindow(hwnd_, SW_HIDE);
+}
 
 void Form1Win32::Unload() {
   if (hwnd_) DestroyWindow(hwnd_);

@@ -9,6 +9,7 @@
 #include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -75,25 +76,14 @@ Form4Win32* Form4Win32::open = nullptr;
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC panelProc) {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kForm4ClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed for the about box");
-
+  RegisterWindowClass(instance, {.name = kForm4ClassName,
+                                 .procedure = windowProc,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
   // Frame1: a black panel without border or caption.
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof panel;
-  panel.lpfnWndProc = panelProc;
-  panel.hInstance = instance;
-  panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  panel.lpszClassName = kPanelClass;
-  if (!RegisterClassExW(&panel)) throw std::runtime_error("RegisterClassExW failed");
+  RegisterWindowClass(
+      instance,
+      {.name = kPanelClass, .procedure = panelProc, .background = ClassBackground::Black});
   registered = true;
 }
 

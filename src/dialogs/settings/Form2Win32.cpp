@@ -12,6 +12,7 @@
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -65,15 +66,10 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   instance_ = instance;
   form_ = &form;
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kForm2Class;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed (Form2)");
+  RegisterWindowClass(instance, {.name = kForm2Class,
+                                 .procedure = WindowProc,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
 
   // Made at the system's default place; its size follows once the monitor's DPI is known.
   hwnd_ = CreateWindowExW(kExStyle, kForm2Class, Widen(Form2::kCaption).c_str(), kStyle,

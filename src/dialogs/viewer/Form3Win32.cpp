@@ -9,6 +9,7 @@
 #include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -129,33 +130,15 @@ Form3Win32* Form3Win32::open = nullptr;
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc) {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kForm3ClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed for the viewer");
-
+  RegisterWindowClass(instance, {.name = kForm3ClassName,
+                                 .procedure = windowProc,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
   // The viewport is a plain surface that clips the canvas; the canvas paints the picture.
-  WNDCLASSEXW viewport{};
-  viewport.cbSize = sizeof viewport;
-  viewport.lpfnWndProc = DefWindowProcW;
-  viewport.hInstance = instance;
-  viewport.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  viewport.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  viewport.lpszClassName = kViewportClass;
-  if (!RegisterClassExW(&viewport)) throw std::runtime_error("RegisterClassExW failed");
-
-  WNDCLASSEXW canvas{};
-  canvas.cbSize = sizeof canvas;
-  canvas.lpfnWndProc = canvasProc;
-  canvas.hInstance = instance;
-  canvas.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  canvas.lpszClassName = kCanvasClass;
-  if (!RegisterClassExW(&canvas)) throw std::runtime_error("RegisterClassExW failed");
+  RegisterWindowClass(instance, {.name = kViewportClass,
+                                 .procedure = DefWindowProcW,
+                                 .background = ClassBackground::ButtonFace});
+  RegisterWindowClass(instance, {.name = kCanvasClass, .procedure = canvasProc});
   registered = true;
 }
 
