@@ -1,8 +1,6 @@
 // Form1's window: decodes messages into the form's handlers.
 #include "saver/Form1Win32.h"
 
-#include "platform/win32/HostWin32.h"
-#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -23,7 +21,7 @@ void Form1Win32::Create(HINSTANCE instance, Form1& form) {
   form_ = &form;
   // CS_OWNDC: the 3D layer keeps one device context for the window's life.
   RegisterWindowClass(instance, {.name = kClassName,
-                                 .procedure = WindowProc,
+                                 .procedure = ObjectWindowProc<Form1Win32>,
                                  .background = ClassBackground::Black,
                                  .icon = IDI_KORDAVA,
                                  .style = CS_OWNDC});
@@ -50,17 +48,6 @@ void Form1Win32::Unload() {
 
 bool Form1Win32::SetTopmost() {
   return SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != 0;
-}
-
-LRESULT CALLBACK Form1Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form1Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form1Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
 }
 
 LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

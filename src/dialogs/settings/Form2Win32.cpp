@@ -12,7 +12,6 @@
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
-#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -67,7 +66,7 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   form_ = &form;
 
   RegisterWindowClass(instance, {.name = kForm2Class,
-                                 .procedure = WindowProc,
+                                 .procedure = ObjectWindowProc<Form2Win32>,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
 
@@ -440,17 +439,6 @@ void Form2Win32::OnDrawItem(const DRAWITEMSTRUCT& draw) {
     DrawIconEx(draw.hDC, draw.rcItem.left, draw.rcItem.top, pictures_[picture], size, size, 0,
                nullptr, DI_NORMAL);
   }
-}
-
-LRESULT CALLBACK Form2Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form2Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form2Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
 }
 
 LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

@@ -108,7 +108,8 @@ class Form3Win32 {
   HWND hwnd() const { return hwnd_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintCanvas();
@@ -143,7 +144,7 @@ void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc)
 }
 
 void Form3Win32::Create() {
-  RegisterClasses(instance_, WindowProc, CanvasProc);
+  RegisterClasses(instance_, ObjectWindowProc<Form3Win32>, CanvasProc);
   const UINT dpi = GetDpiForSystem();
   const SIZE outer =
       WindowSizeForClient(TwipsToPixels(kClientWidthTwips, dpi),
@@ -176,25 +177,6 @@ void Form3Win32::Create() {
   Push();
 }
 
-LRESULT CALLBACK Form3Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form3Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form3Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    // The window and its picture are gone; the next opening starts afresh.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    RemovePropW(hwnd, kDialogNavigationProp);
-    if (open == self) open = nullptr;
-    delete self;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
-}
-
 LRESULT CALLBACK Form3Win32::CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Form3Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && message == WM_PAINT) {
@@ -217,6 +199,15 @@ void Form3Win32::PaintCanvas() {
 
 LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCDESTROY: {
+      // The window and its picture are gone; the next opening starts afresh.
+      HWND window = hwnd_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      RemovePropW(window, kDialogNavigationProp);
+      if (open == this) open = nullptr;
+      delete this;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_SIZE:
       // Minimised, the client area reports 0 x 0; the form keeps its layout then.
       if (picture1_) {
