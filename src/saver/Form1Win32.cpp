@@ -1,7 +1,6 @@
 // Form1's window: decodes messages into the form's handlers.
 #include "saver/Form1Win32.h"
 
-#include "platform/win32/HostWin32.h"
 #include "resource.h"
 
 namespace kordava {
@@ -20,16 +19,12 @@ RECT PrimaryMonitorRect() {
 
 void Form1Win32::Create(HINSTANCE instance, Form1& form) {
   form_ = &form;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_OWNDC;  // the 3D layer keeps one device context for the window's life
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = kClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed");
+  // CS_OWNDC: the 3D layer keeps one device context for the window's life.
+  RegisterWindowClass(instance, {.name = kClassName,
+                                 .procedure = ObjectWindowProc<Form1Win32>,
+                                 .background = ClassBackground::Black,
+                                 .icon = IDI_KORDAVA,
+                                 .style = CS_OWNDC});
 
   const RECT screen = PrimaryMonitorRect();
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
@@ -43,7 +38,9 @@ void Form1Win32::Show() {
   UpdateWindow(hwnd_);
 }
 
-void Form1Win32::Hide() { ShowWindow(hwnd_, SW_HIDE); }
+void Form1Win32::Hide() {
+  ShowWindow(hwnd_, SW_HIDE);
+}
 
 void Form1Win32::Unload() {
   if (hwnd_) DestroyWindow(hwnd_);
@@ -51,17 +48,6 @@ void Form1Win32::Unload() {
 
 bool Form1Win32::SetTopmost() {
   return SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) != 0;
-}
-
-LRESULT CALLBACK Form1Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form1Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form1Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
 }
 
 LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/Window.h"
 #include "saver/Form1.h"
 
 namespace kordava {
@@ -21,7 +22,8 @@ class Form1Win32 final : public Form1Window {
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(hwnd_); }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   HWND hwnd_ = nullptr;

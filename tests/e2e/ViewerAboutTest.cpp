@@ -242,6 +242,14 @@ TEST_F(ViewerAndAboutBox, SmallBmpSitsInTheCornerAndTheBarsFollowTheWindowSize) 
   Sleep(500);
   EXPECT_EQ(WindowsOfClass(program, kForm3ClassName).size(), 1u);
   EXPECT_EQ(program.WaitForMessageBox(300), nullptr);
+
+  // Closed, it is gone; the next opening makes a new one.
+  PostMessageW(viewer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(viewer); })) << "the viewer did not close";
+  Click(GetDlgItem(dialog, IDC_Label12));
+  EXPECT_NE(program.WaitForWindow(L"Texture Viewer - small.bmp"), nullptr) << "no new viewer";
+  EXPECT_EQ(WindowsOfClass(program, kForm3ClassName).size(), 1u);
+  EXPECT_TRUE(program.Running());
 }
 
 TEST_F(ViewerAndAboutBox, LargeJpgScrollsBothWaysAndComesBackWhenTheWindowGrows) {
@@ -409,6 +417,14 @@ TEST_F(ViewerAndAboutBox, AboutBoxIsOneOwnedToolWindowWithItsTextsBoxesAndLinks)
   EXPECT_EQ(program.WaitForMessageBox(300), nullptr);
   EXPECT_TRUE(IsWindowVisible(about));
   EXPECT_EQ(program.VisibleWindows().size(), windowsBefore);
+  EXPECT_TRUE(program.Running());
+
+  // Closed, it is gone; the next click makes a new one.
+  PostMessageW(about, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); })) << "the about box did not close";
+  Click(GetDlgItem(dialog, IDC_Label3));
+  EXPECT_NE(WaitForClass(program, kForm4ClassName), nullptr) << "no new about box";
+  EXPECT_EQ(WindowsOfClass(program, kForm4ClassName).size(), 1u);
   EXPECT_TRUE(program.Running());
 }
 

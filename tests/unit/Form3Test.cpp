@@ -15,14 +15,15 @@ using testing::ShownMessage;
 constexpr char kPath[] = "C:\\Obrázky\\Textury\\cihly.jpg";
 
 // A viewer over a fake host whose loader gives pictures of a chosen size (no pixels needed).
-class Form3Test : public ::testing::Test {
- protected:
-  Form3Test()
+struct Viewer {
+  Viewer()
       : form(host, record,
              [this](const std::string& path, PictureError* error) { return Load(path, error); }) {
     record.Textura = kPath;
     host.presentFiles = {kPath};
   }
+  Viewer(const Viewer&) = delete;
+  Viewer& operator=(const Viewer&) = delete;
 
   std::optional<Picture> Load(const std::string& path, PictureError* error) {
     loads.push_back(path);
@@ -48,6 +49,8 @@ class Form3Test : public ::testing::Test {
   std::vector<std::string> loads;
   Form3 form;
 };
+
+class Form3Test : public ::testing::Test, protected Viewer {};
 
 TEST_F(Form3Test, AbsentTextureClosesSilentlyBeforeLoading) {
   host.presentFiles.clear();
@@ -148,131 +151,44 @@ TEST_F(Form3Test, CaptionAndNameOfAPathWithoutBackslash) {
       std::string::npos);
 }
 
-// The layout for a picture and a client size after the design-size first showing.
+// The layout for a picture and a client size after the design-size first showing: the viewport
+// (Picture1) at the top left, the bars 17 pixels thick along its bottom and right edges, and the
+// information picture in the corner between them.
 struct LayoutCase {
   const char* name;
   int pictureWidth, pictureHeight;
   int clientWidth, clientHeight;
-  Place picture1, hScroll, vScroll, image1;
+  int viewportWidth, viewportHeight;
   std::int16_t hMax, vMax;
   bool hEnabled, vEnabled;
 };
 
 TEST_F(Form3Test, ResizeLaysOutTheBarsAndJudgesThemByTheStrictComparison) {
   const LayoutCase cases[] = {
-      {"small picture, design size",
-       193,
-       153,
-       640,
-       480,
-       {0, 0, 623, 463},
-       {0, 463, 623, 17},
-       {623, 0, 17, 463},
-       {624, 464, 16, 16},
-       -430,
-       -310,
-       false,
-       false},
-      {"exactly as wide as the viewport",
-       623,
-       153,
-       640,
-       480,
-       {0, 0, 623, 463},
-       {0, 463, 623, 17},
-       {623, 0, 17, 463},
-       {624, 464, 16, 16},
-       0,
-       -310,
-       true,
-       false},
-      {"larger both ways",
-       1024,
-       768,
-       800,
-       600,
-       {0, 0, 783, 583},
-       {0, 583, 783, 17},
-       {783, 0, 17, 583},
-       {784, 584, 16, 16},
-       241,
-       185,
-       true,
-       true},
-      {"height below 34 keeps the vertical layout",
-       193,
-       600,
-       300,
-       33,
-       {0, 0, 283, 463},
-       {0, 463, 283, 17},
-       {283, 0, 17, 463},
-       {284, 464, 16, 16},
-       -90,
-       137,
-       false,
-       true},
-      {"width below 34 keeps the horizontal layout",
-       600,
-       153,
-       33,
-       100,
-       {0, 0, 623, 83},
-       {0, 83, 623, 17},
-       {623, 0, 17, 83},
-       {624, 84, 16, 16},
-       -23,
-       70,
-       false,
-       true},
-      {"exactly 34 both ways",
-       193,
-       153,
-       34,
-       34,
-       {0, 0, 17, 17},
-       {0, 17, 17, 17},
-       {17, 0, 17, 17},
-       {18, 18, 16, 16},
-       176,
-       136,
-       true,
-       true},
-      {"minimised",
-       193,
-       153,
-       0,
-       0,
-       {0, 0, 623, 463},
-       {0, 463, 623, 17},
-       {623, 0, 17, 463},
-       {624, 464, 16, 16},
-       -430,
-       -310,
-       false,
-       false},
+      // name, picture, client, viewport, bar maxima, bars enabled
+      {"small picture, design size", 193, 153, 640, 480, 623, 463, -430, -310, false, false},
+      {"exactly as wide as the viewport", 623, 153, 640, 480, 623, 463, 0, -310, true, false},
+      {"larger both ways", 1024, 768, 800, 600, 783, 583, 241, 185, true, true},
+      {"height < 34 keeps the vertical layout", 193, 600, 300, 33, 283, 463, -90, 137, false, true},
+      {"width < 34 keeps the horizontal layout", 600, 153, 33, 100, 623, 83, -23, 70, false, true},
+      {"exactly 34 both ways", 193, 153, 34, 34, 17, 17, 176, 136, true, true},
+      {"minimised", 193, 153, 0, 0, 623, 463, -430, -310, false, false},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeHost host;
-    host.presentFiles = {kPath};
-    NastaveniRecord record;
-    record.Textura = kPath;
-    Form3 form(host, record, [&](const std::string&, PictureError*) {
-      return Picture{c.pictureWidth, c.pictureHeight, {}};
-    });
-    ASSERT_TRUE(form.Form_Load());
-    form.Form_Resize(640, 480);
-    form.Form_Resize(c.clientWidth, c.clientHeight);
-    EXPECT_EQ(form.Picture1.place, c.picture1);
-    EXPECT_EQ(form.HScroll1.place, c.hScroll);
-    EXPECT_EQ(form.VScroll1.place, c.vScroll);
-    EXPECT_EQ(form.Image1.place, c.image1);
-    EXPECT_EQ(form.HScroll1.maximum(), c.hMax);
-    EXPECT_EQ(form.VScroll1.maximum(), c.vMax);
-    EXPECT_EQ(form.HScroll1.enabled, c.hEnabled);
-    EXPECT_EQ(form.VScroll1.enabled, c.vEnabled);
-    EXPECT_EQ(form.Picture2.place, (Place{0, 0, c.pictureWidth, c.pictureHeight}));
+    Viewer v;
+    ASSERT_NO_FATAL_FAILURE(v.Open(c.pictureWidth, c.pictureHeight));
+    v.form.Form_Resize(c.clientWidth, c.clientHeight);
+    const int w = c.viewportWidth, h = c.viewportHeight;
+    EXPECT_EQ(v.form.Picture1.place, (Place{0, 0, w, h}));
+    EXPECT_EQ(v.form.HScroll1.place, (Place{0, h, w, 17}));
+    EXPECT_EQ(v.form.VScroll1.place, (Place{w, 0, 17, h}));
+    EXPECT_EQ(v.form.Image1.place, (Place{w + 1, h + 1, 16, 16}));
+    EXPECT_EQ(v.form.HScroll1.maximum(), c.hMax);
+    EXPECT_EQ(v.form.VScroll1.maximum(), c.vMax);
+    EXPECT_EQ(v.form.HScroll1.enabled, c.hEnabled);
+    EXPECT_EQ(v.form.VScroll1.enabled, c.vEnabled);
+    EXPECT_EQ(v.form.Picture2.place, (Place{0, 0, c.pictureWidth, c.pictureHeight}));
   }
 }
 
@@ -332,81 +248,49 @@ TEST_F(Form3Test, OverhangBeyondTheScrollRangeStaysReachable) {
 
 // The information box over a table of pictures, files and locales.
 struct InformationCase {
-  const char* separator;
-  int width, height;
-  std::int64_t length;
-  FileTime modified;
-  const char* sizeLine;
-  const char* lengthLine;
-  const char* dateLine;
+  struct Given {
+    const char* separator;
+    int width, height;
+    std::int64_t length;
+    FileTime modified;
+  } given;
+  struct Shown {
+    const char* size;     // after "Rozměr obrázku : "
+    const char* bytes;    // after "Velikost souboru : "
+    const char* changed;  // after "Změněno : "
+  } shown;
 };
 
 TEST_F(Form3Test, InformationBoxTellsPictureAndFile) {
   const InformationCase cases[] = {
-      {",",
-       1024,
-       768,
-       1024,
-       {2026, 3, 7, 14, 5, 9},
-       "Rozměr obrázku : 1024x768 pixelů => 786432 pixelů",
-       "Velikost souboru : 1024 Bytů = 1 KB",
-       "Změněno : 07.03.2026 14:05:09"},
-      {",",
-       4096,
-       4096,
-       1536,
-       {2026, 12, 31, 0, 0, 0},
-       "Rozměr obrázku : 4096x4096 pixelů => 1,677722E+07 pixelů",
-       "Velikost souboru : 1536 Bytů = 1,5 KB",
-       "Změněno : 31.12.2026"},
-      {".",
-       4096,
-       4096,
-       128,
-       {2026, 1, 2, 0, 0, 1},
-       "Rozměr obrázku : 4096x4096 pixelů => 1.677722E+07 pixelů",
-       "Velikost souboru : 128 Bytů = 0.12 KB",
-       "Změněno : 02.01.2026 0:00:01"},
-      {",",
-       193,
-       153,
-       384,
-       {2026, 6, 1, 9, 0, 0},
-       "Rozměr obrázku : 193x153 pixelů => 29529 pixelů",
-       "Velikost souboru : 384 Bytů = 0,38 KB",
-       "Změněno : 01.06.2026 9:00:00"},
-      {",",
-       16,
-       16,
-       3000000000,
-       {2026, 6, 1, 9, 0, 0},
-       "Rozměr obrázku : 16x16 pixelů => 256 pixelů",
-       "Velikost souboru : 3000000000 Bytů = 2929687,5 KB",
-       "Změněno : 01.06.2026 9:00:00"},
+      {{",", 1024, 768, 1024, {2026, 3, 7, 14, 5, 9}},
+       {"1024x768 pixelů => 786432 pixelů", "1024 Bytů = 1 KB", "07.03.2026 14:05:09"}},
+      {{",", 4096, 4096, 1536, {2026, 12, 31, 0, 0, 0}},
+       {"4096x4096 pixelů => 1,677722E+07 pixelů", "1536 Bytů = 1,5 KB", "31.12.2026"}},
+      {{".", 4096, 4096, 128, {2026, 1, 2, 0, 0, 1}},
+       {"4096x4096 pixelů => 1.677722E+07 pixelů", "128 Bytů = 0.12 KB", "02.01.2026 0:00:01"}},
+      {{",", 193, 153, 384, {2026, 6, 1, 9, 0, 0}},
+       {"193x153 pixelů => 29529 pixelů", "384 Bytů = 0,38 KB", "01.06.2026 9:00:00"}},
+      {{",", 16, 16, 3000000000, {2026, 6, 1, 9, 0, 0}},
+       {"16x16 pixelů => 256 pixelů", "3000000000 Bytů = 2929687,5 KB", "01.06.2026 9:00:00"}},
   };
-  for (const InformationCase& c : cases) {
-    SCOPED_TRACE(c.sizeLine);
-    FakeHost host;
-    host.numbers.decimalSeparator = c.separator;
-    host.presentFiles = {kPath};
-    host.fileLengths[kPath] = c.length;
-    host.fileTimes[kPath] = c.modified;
-    NastaveniRecord record;
-    record.Textura = kPath;
-    Form3 form(host, record, [&](const std::string&, PictureError*) {
-      return Picture{c.width, c.height, {}};
-    });
-    ASSERT_TRUE(form.Form_Load());
-    form.Form_Resize(640, 480);
-    form.Image1_Click();
-    ASSERT_EQ(host.messages.size(), 1u);
-    const ShownMessage& box = host.messages[0];
+  for (const auto& [given, shown] : cases) {
+    SCOPED_TRACE(shown.size);
+    Viewer v;
+    v.host.numbers.decimalSeparator = given.separator;
+    v.host.fileLengths[kPath] = given.length;
+    v.host.fileTimes[kPath] = given.modified;
+    ASSERT_NO_FATAL_FAILURE(v.Open(given.width, given.height));
+    v.form.Image1_Click();
+    ASSERT_EQ(v.host.messages.size(), 1u);
+    const ShownMessage& box = v.host.messages[0];
     EXPECT_EQ(box.caption, "O textuře");
     EXPECT_EQ(box.icon, MessageIcon::Information);
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
-    EXPECT_EQ(box.text, std::string(c.sizeLine) + "\r\n" +
+    EXPECT_EQ(box.text, std::string("Rozměr obrázku : ") + shown.size + "\r\n" +
                             "Cesta k textuře : C:\\Obrázky\\Textury\\cihly.jpg\r\n" +
-                            "Jméno textury : cihly.jpg\r\n" + c.lengthLine + "\r\n" + c.dateLine +
+                            "Jméno textury : cihly.jpg\r\n" + "Velikost souboru : " + shown.bytes +
+                            "\r\n" + "Změněno : " + shown.changed +
                             "\r\n\r\nTexture Viewer © 2026 Varnel Software\r\nwww.varnel.example");
   }
 }

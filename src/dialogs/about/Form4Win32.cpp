@@ -7,8 +7,8 @@
 
 #include "dialogs/about/Form4.h"
 #include "platform/win32/Controls.h"
-#include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -43,7 +43,8 @@ class Form4Win32 {
     HWND window = nullptr;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   HWND CreateLabel(LabelView& label, UINT dpi);
@@ -75,30 +76,19 @@ Form4Win32* Form4Win32::open = nullptr;
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC panelProc) {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kForm4ClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed for the about box");
-
+  RegisterWindowClass(instance, {.name = kForm4ClassName,
+                                 .procedure = windowProc,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
   // Frame1: a black panel without border or caption.
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof panel;
-  panel.lpfnWndProc = panelProc;
-  panel.hInstance = instance;
-  panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-  panel.lpszClassName = kPanelClass;
-  if (!RegisterClassExW(&panel)) throw std::runtime_error("RegisterClassExW failed");
+  RegisterWindowClass(
+      instance,
+      {.name = kPanelClass, .procedure = panelProc, .background = ClassBackground::Black});
   registered = true;
 }
 
 void Form4Win32::Create(HWND owner) {
-  RegisterClasses(instance_, WindowProc, PanelProc);
+  RegisterClasses(instance_, ObjectWindowProc<Form4Win32>, PanelProc);
   const UINT dpi = owner ? WindowDpi(owner) : GetDpiForSystem();
   const SIZE outer = WindowSizeForClient(TwipsToPixels(kClientWidth, dpi),
                                          TwipsToPixels(kClientHeight, dpi), kStyle, kExStyle, dpi);
@@ -160,24 +150,6 @@ HWND Form4Win32::CreateImage(int id, const Image& image, HWND parent, POINT orig
                      PlaceToPixels(image.place, dpi, origin));
 }
 
-LRESULT CALLBACK Form4Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form4Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form4Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    // Nothing of the about box survives its closing; the next showing creates a new one.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    if (open == self) open = nullptr;
-    delete self;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
-}
-
 LRESULT CALLBACK Form4Win32::PanelProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // The panel's labels and banners report to the about box, which holds their state.
   if (message == WM_COMMAND || message == WM_CTLCOLORSTATIC)
@@ -187,6 +159,14 @@ LRESULT CALLBACK Form4Win32::PanelProc(HWND hwnd, UINT message, WPARAM wParam, L
 
 LRESULT Form4Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCDESTROY: {
+      // Nothing of the about box survives its closing; the next showing creates a new one.
+      HWND window = hwnd_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      if (open == this) open = nullptr;
+      delete this;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED) {
         switch (LOWORD(wParam)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
@@ -64,15 +65,10 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   instance_ = instance;
   form_ = &form;
 
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  wc.lpszClassName = kForm2Class;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed (Form2)");
+  RegisterWindowClass(instance, {.name = kForm2Class,
+                                 .procedure = ObjectWindowProc<Form2Win32>,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
 
   // Made at the system's default place; its size follows once the monitor's DPI is known.
   hwnd_ = CreateWindowExW(kExStyle, kForm2Class, Widen(Form2::kCaption).c_str(), kStyle,
@@ -394,41 +390,6 @@ void Form2Win32::Run(void (Form2::*handler)()) {
   Refresh();
 }
 
-void Form2Win32::OnScroll(Item& item, WPARAM wParam) {
-  auto& bar = static_cast<ScrollBar&>(*item.state);
-  // Every bar's track is at most 1000 long, so the 16-bit position of the message carries it.
-  const std::int16_t thumb = bar.ValueAtTrack(HIWORD(wParam));
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-      bar.SetValue(bar.Stepped(-bar.smallChange));
-      break;
-    case SB_LINERIGHT:
-      bar.SetValue(bar.Stepped(bar.smallChange));
-      break;
-    case SB_PAGELEFT:
-      bar.SetValue(bar.Stepped(-bar.largeChange));
-      break;
-    case SB_PAGERIGHT:
-      bar.SetValue(bar.Stepped(bar.largeChange));
-      break;
-    case SB_LEFT:
-      bar.SetValue(bar.ValueAtTrack(0));
-      break;
-    case SB_RIGHT:
-      bar.SetValue(bar.ValueAtTrack(bar.TrackLength()));
-      break;
-    case SB_THUMBTRACK:
-      bar.Drag(thumb);
-      break;
-    case SB_THUMBPOSITION:
-      bar.EndDrag(thumb);
-      break;
-    default:
-      return;
-  }
-  Refresh();
-}
-
 void Form2Win32::OnCommand(int id, int code, HWND child) {
   // IDOK / IDCANCEL from Enter and Escape come without a control: the dialog has no buttons.
   if (!child) return;
@@ -480,17 +441,6 @@ void Form2Win32::OnDrawItem(const DRAWITEMSTRUCT& draw) {
   }
 }
 
-LRESULT CALLBACK Form2Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form2Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form2Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
-}
-
 LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                        UINT_PTR subclass, DWORD_PTR data) {
   auto* self = reinterpret_cast<Form2Win32*>(data);
@@ -507,8 +457,10 @@ LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, L
 LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
-      if (Item* item = Find(reinterpret_cast<HWND>(lParam)); item && item->kind == Kind::ScrollBar)
-        OnScroll(*item, wParam);
+      if (Item* item = Find(reinterpret_cast<HWND>(lParam));
+          item && item->kind == Kind::ScrollBar &&
+          ApplyScroll(static_cast<ScrollBar&>(*item->state), wParam))
+        Refresh();
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

@@ -9,6 +9,7 @@
 
 #include "dialogs/settings/Form2.h"
 #include "platform/win32/Controls.h"
+#include "platform/win32/Window.h"
 
 namespace kordava {
 
@@ -50,7 +51,8 @@ class Form2Win32 final : public Form2Window {
     Shown shown;
   };
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR subclass, DWORD_PTR data);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -67,7 +69,6 @@ class Form2Win32 final : public Form2Window {
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;
 
-  void OnScroll(Item& item, WPARAM wParam);
   void OnCommand(int id, int code, HWND child);
   LRESULT OnControlColour(HDC dc, HWND child);
   void OnDrawItem(const DRAWITEMSTRUCT& draw);

@@ -4,10 +4,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
 #include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/Unicode.h"
+#include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
@@ -106,10 +108,10 @@ class Form3Win32 {
   HWND hwnd() const { return hwnd_; }
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  template <typename>
+  friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-  void Scrolled(ScrollBar& bar, WPARAM wParam);
   void PaintCanvas();
   // Shows what the form's state holds now.
   void Push();
@@ -129,38 +131,20 @@ Form3Win32* Form3Win32::open = nullptr;
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc) {
   static bool registered = false;
   if (registered) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_KORDAVA));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kForm3ClassName;
-  if (!RegisterClassExW(&wc)) throw std::runtime_error("RegisterClassExW failed for the viewer");
-
+  RegisterWindowClass(instance, {.name = kForm3ClassName,
+                                 .procedure = windowProc,
+                                 .background = ClassBackground::ButtonFace,
+                                 .icon = IDI_KORDAVA});
   // The viewport is a plain surface that clips the canvas; the canvas paints the picture.
-  WNDCLASSEXW viewport{};
-  viewport.cbSize = sizeof viewport;
-  viewport.lpfnWndProc = DefWindowProcW;
-  viewport.hInstance = instance;
-  viewport.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  viewport.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  viewport.lpszClassName = kViewportClass;
-  if (!RegisterClassExW(&viewport)) throw std::runtime_error("RegisterClassExW failed");
-
-  WNDCLASSEXW canvas{};
-  canvas.cbSize = sizeof canvas;
-  canvas.lpfnWndProc = canvasProc;
-  canvas.hInstance = instance;
-  canvas.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  canvas.lpszClassName = kCanvasClass;
-  if (!RegisterClassExW(&canvas)) throw std::runtime_error("RegisterClassExW failed");
+  RegisterWindowClass(instance, {.name = kViewportClass,
+                                 .procedure = DefWindowProcW,
+                                 .background = ClassBackground::ButtonFace});
+  RegisterWindowClass(instance, {.name = kCanvasClass, .procedure = canvasProc});
   registered = true;
 }
 
 void Form3Win32::Create() {
-  RegisterClasses(instance_, WindowProc, CanvasProc);
+  RegisterClasses(instance_, ObjectWindowProc<Form3Win32>, CanvasProc);
   const UINT dpi = GetDpiForSystem();
   const SIZE outer =
       WindowSizeForClient(TwipsToPixels(kClientWidthTwips, dpi),
@@ -193,25 +177,6 @@ void Form3Win32::Create() {
   Push();
 }
 
-LRESULT CALLBACK Form3Win32::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    static_cast<Form3Win32*>(create->lpCreateParams)->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Form3Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    // The window and its picture are gone; the next opening starts afresh.
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    RemovePropW(hwnd, kDialogNavigationProp);
-    if (open == self) open = nullptr;
-    delete self;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
-}
-
 LRESULT CALLBACK Form3Win32::CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<Form3Win32*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self && message == WM_PAINT) {
@@ -234,6 +199,15 @@ void Form3Win32::PaintCanvas() {
 
 LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCDESTROY: {
+      // The window and its picture are gone; the next opening starts afresh.
+      HWND window = hwnd_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      RemovePropW(window, kDialogNavigationProp);
+      if (open == this) open = nullptr;
+      delete this;
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
     case WM_SIZE:
       // Minimised, the client area reports 0 x 0; the form keeps its layout then.
       if (picture1_) {
@@ -242,11 +216,11 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == hScroll1_) Scrolled(form_.HScroll1, wParam);
+      if (reinterpret_cast<HWND>(lParam) == hScroll1_) ApplyScroll(form_.HScroll1, wParam);
       Push();
       return 0;
     case WM_VSCROLL:
-      if (reinterpret_cast<HWND>(lParam) == vScroll1_) Scrolled(form_.VScroll1, wParam);
+      if (reinterpret_cast<HWND>(lParam) == vScroll1_) ApplyScroll(form_.VScroll1, wParam);
       Push();
       return 0;
     case WM_COMMAND:
@@ -267,37 +241,6 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
-}
-
-void Form3Win32::Scrolled(ScrollBar& bar, WPARAM wParam) {
-  // Track positions fit 16 bits: the range spans at most 65535.
-  const int track = HIWORD(wParam);
-  switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-      bar.SetValue(bar.Stepped(-bar.smallChange));
-      break;
-    case SB_LINERIGHT:
-      bar.SetValue(bar.Stepped(bar.smallChange));
-      break;
-    case SB_PAGELEFT:
-      bar.SetValue(bar.Stepped(-bar.largeChange));
-      break;
-    case SB_PAGERIGHT:
-      bar.SetValue(bar.Stepped(bar.largeChange));
-      break;
-    case SB_LEFT:
-      bar.SetValue(bar.ValueAtTrack(0));
-      break;
-    case SB_RIGHT:
-      bar.SetValue(bar.ValueAtTrack(bar.TrackLength()));
-      break;
-    case SB_THUMBTRACK:
-      bar.Drag(bar.ValueAtTrack(track));
-      break;
-    case SB_THUMBPOSITION:
-      bar.EndDrag(bar.ValueAtTrack(track));
-      break;
-  }
 }
 
 void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
