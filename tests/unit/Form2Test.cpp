@@ -349,8 +349,9 @@ TEST_F(Form2Dialog, ChangesThatAreNoChangesCloseWithoutAsking) {
   form.Form_Load();
   form.HScroll1.SetValue(form.HScroll1.Stepped(+1));  // an arrow click
   form.HScroll4.SetValue(form.HScroll4.Stepped(+1));  // a track click
-  form.Check1.checked = true;
-  form.Check2.checked = true;
+  form.Check1_Click();
+  form.Check2_Click();
+  EXPECT_TRUE(form.Check1.checked && form.Check2.checked);
   form.Image4_Click();
   form.Label12_Click();
   form.Label3_Click();

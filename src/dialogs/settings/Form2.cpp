@@ -333,6 +333,13 @@ void Form2::SetRenderMode(char mode, int left) {
   Zmeneno = kTrue;
 }
 
+void Form2::Check1_Click() {
+  Check1.checked = !Check1.checked;
+}
+void Form2::Check2_Click() {
+  Check2.checked = !Check2.checked;
+}
+
 void Form2::Image1_Click() {
   SetRenderMode('1', kMarkerPoints);
 }

@@ -82,6 +82,10 @@ class Form2 {
   void HScroll6_Change();
   void HScroll6_Scroll();
 
+  // A click on a check box (or Space on it) turns its state over.
+  void Check1_Click();
+  void Check2_Click();
+
   void Image1_Click();  // render mode "1", points
   void Image2_Click();  // render mode "2", wire frame
   void Image3_Click();  // render mode "3", solid
