@@ -25,7 +25,7 @@ void Form1Scene::RunSaver() {
 
 void Form1Scene::SetUpScene() {
   NastaveniRecord& n = nastaveni_;
-  const SceneSettings scene = DeriveSceneSettings(n, ReadSetting(host_.Store(), "Hrany", "0"));
+  const SceneSettings scene = DeriveSceneSettings(n, ReadText(host_.Store(), InfoOf(Key::Hrany), InfoOf(Key::Hrany).saverReads, {}));
 
   Engine3D_ = std::make_unique<Engine3D>();
   if (factory_) Engine3D_->UseContextFactory(factory_);

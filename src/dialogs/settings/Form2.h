@@ -169,6 +169,10 @@ class Form2 {
   CommonDialog CommonDialog1;  // the open-file dialog of both choosers
 
  private:
+  // The bar that shows a setting.
+  ScrollBar& Bar(DialogControl control);
+  // A reset label: the setting's bar back at the default, which counts as a change.
+  void ResetBar(Key key);
   void SetRenderMode(char mode, int left);
   void ShowRotation(ScrollBar& bar, float& field, Label& label);
   void ShowFiltering();
