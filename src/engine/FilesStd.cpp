@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
+#include "engine/Files.h"
 
 namespace kordava {
 
