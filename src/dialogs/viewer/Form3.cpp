@@ -32,15 +32,20 @@ std::string UnreadableTextureText(const std::string& path, PictureError error) {
   switch (error) {
     case PictureError::NoFile:
       return text + "soubor nelze přečíst.";
-    case PictureError::TooLarge:
-      return text + "obrázek je příliš velký (nejvýše " + std::to_string(kMaxPictureSide) +
-             " pixelů na stranu).";
+    case PictureError::FileTooLarge:
+    case PictureError::TooWide:
+    case PictureError::TooManyPixels:
+      return text + "obrázek je příliš velký (" + TooLargeLimitText(error, kViewerLimits) + ").";
     default:
       return text + "soubor není obrázek ve formátu JPG nebo BMP, který by šlo přečíst.";
   }
 }
 
 }  // namespace
+
+std::optional<Picture> LoadViewerPicture(const std::string& path, PictureError* error) {
+  return LoadPictureFile(path, error, kViewerLimits);
+}
 
 std::string FileNameOf(std::string_view path) {
   const size_t slash = path.rfind('\\');
