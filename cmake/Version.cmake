@@ -1,4 +1,7 @@
-# The program's version, set once in project(VERSION) at the top, in the forms it is shown in:
+# The program's maker and version as Windows shows them, for the version resource and the packages.
+set(KORDAVA_COMPANY "Vývojáři Kordavy")
+
+# The version, set once in project(VERSION) at the top, in the forms it is shown in:
 # KORDAVA_VERSION_NUMBERS "1,0,0,30" for the version resource's numbers and KORDAVA_VERSION_TEXT
 # "1.00.0030" (major, minor in two digits, revision in four) for its texts, the packages' file
 # names and the uninstall entry.
