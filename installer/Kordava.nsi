@@ -45,6 +45,7 @@ Var ended       # 1 when a running saver was ended
 # keeps its two choices rather than offering to restart at once.
 !define MUI_FINISHPAGE_NOREBOOTSUPPORT
 !define MUI_FINISHPAGE_TEXT "$finishText"
+!define MUI_FINISHPAGE_TEXT_LARGE  # room for the note on a saver that was running
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "$(MakeMySaver)"
 !define MUI_FINISHPAGE_RUN_FUNCTION MakeMySaver
