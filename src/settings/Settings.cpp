@@ -41,7 +41,7 @@ std::map<std::string, std::string> MemoryStore::Contents() const {
   return out;
 }
 
-const KeyInfo& InfoOf(Key key) { return kKeys[static_cast<int>(key)]; }
+const SettingInfo& InfoOf(Key key) { return kSettings[static_cast<int>(key)]; }
 
 std::string DefaultTexturePath(std::string_view programFolder) {
   return JoinProgramFolder(programFolder, "Kordava\\textura1.jpg");
@@ -98,29 +98,64 @@ bool ReadsAsOne(Key key, std::string_view text, const NumberFormat& format) {
   return ReadDouble(key, text, format) == 1.0;
 }
 
+std::string ReadText(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+                     std::string_view programFolder) {
+  if (info.type == SettingType::Path)
+    return ReadSetting(store, spelling,
+                       info.key == Key::Textura ? DefaultTexturePath(programFolder)
+                                                : DefaultModelPath(programFolder));
+  return ReadSetting(store, spelling, info.defaultText);
+}
+
+float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+                 const NumberFormat& format, const ConversionFailureHandler& onFailure) {
+  return ConvertOrDefault(info.key, ReadText(store, info, spelling, {}), format, onFailure,
+                          ReadSingle);
+}
+
+void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+              const NumberFormat& format, std::string_view programFolder,
+              NastaveniRecord& record, const ConversionFailureHandler& onFailure) {
+  switch (info.type) {
+    case SettingType::Single:
+      record.*std::get<float NastaveniRecord::*>(info.field) =
+          ReadNumber(store, info, spelling, format, onFailure);
+      break;
+    case SettingType::Percent:
+      record.*std::get<float NastaveniRecord::*>(info.field) =
+          ReadNumber(store, info, spelling, format, onFailure) / 100.0f;
+      break;
+    case SettingType::Truth: {
+      const bool one = ConvertOrDefault(info.key, ReadText(store, info, spelling, {}), format,
+                                        onFailure, ReadsAsOne);
+      record.*std::get<std::int16_t NastaveniRecord::*>(info.field) = one ? kTrue : kFalse;
+      break;
+    }
+    case SettingType::Text:
+    case SettingType::Path:
+      record.*std::get<std::string NastaveniRecord::*>(info.field) =
+          ReadText(store, info, spelling, programFolder);
+      break;
+    case SettingType::ExactlyOne:
+      break;
+  }
+}
+
+bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_view spelling) {
+  return ReadText(store, info, spelling, {}) == "1";
+}
+
+std::string NumberText(float value, const NumberFormat& format) {
+  return SingleToText(value, format);
+}
+std::string PercentText(std::int16_t percent) { return std::to_string(percent); }
+std::string TruthText(bool on) { return on ? "1" : "0"; }
+
 void ReadSaverSettings(SettingsStore& store, const NumberFormat& format,
                        std::string_view programFolder, NastaveniRecord& record,
                        const ConversionFailureHandler& onFailure) {
-  auto read = [&](Key key) {
-    const KeyInfo& info = InfoOf(key);
-    return ReadSetting(store, info.saverReads, info.defaultText);
-  };
-  auto single = [&](Key key) { return ConvertOrDefault(key, read(key), format, onFailure, ReadSingle); };
-  auto truth = [&](Key key) {
-    return ConvertOrDefault(key, read(key), format, onFailure, ReadsAsOne) ? kTrue : kFalse;
-  };
-
-  record.RotaceX = single(Key::RotaceX);
-  record.RotaceY = single(Key::RotaceY);
-  record.RotaceZ = single(Key::RotaceZ);
-  record.Odraz = truth(Key::Odraz);
-  record.SFPS = truth(Key::SFPS);
-  record.Textura = ReadSetting(store, "Textura", DefaultTexturePath(programFolder));
-  record.Model = ReadSetting(store, "Model", DefaultModelPath(programFolder));
-  record.RMod = read(Key::RMod);
-  record.Filtrovani = single(Key::Filtrovani);
-  record.Pruhlednost = single(Key::Pruhlednost);
-  record.Velikost = single(Key::Velikost) / 100.0f;
+  for (const SettingInfo& info : kSettings)
+    ReadInto(store, info, info.saverReads, format, programFolder, record, onFailure);
 }
 
 }  // namespace kordava
