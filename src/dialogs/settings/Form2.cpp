@@ -171,18 +171,21 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
 void Form2::Form_Load() {
   SettingsStore& store = host_.Store();
   const NumberFormat format = host_.Numbers();
-  auto read = [&](Key key) {
-    const KeyInfo& info = InfoOf(key);
-    return ReadSetting(store, info.dialogReads, info.defaultText);
-  };
-  // The saver window's start-up has already read these keys and reported a stored text that is
-  // no number; here such a key just takes its default, so the dialog opens and can repair it.
+  // The saver window's start-up has already read these keys and reported a stored value that is
+  // no number or no text; here such a key just takes its default, so the dialog opens and its
+  // save repairs it.
   const ConversionFailureHandler reportedBefore = [](const SettingConversionError&) {};
+  auto text = [&](Key key, std::string_view defaultText) {
+    return ReadTextOrDefault(store, key, InfoOf(key).dialogReads, defaultText, reportedBefore);
+  };
   auto single = [&](Key key) {
-    return ConvertOrDefault(key, read(key), format, reportedBefore, ReadSingle);
+    return ConvertOrDefault(store, key, InfoOf(key).dialogReads, format, reportedBefore,
+                            ReadSingle);
   };
   auto truth = [&](Key key) {
-    return ConvertOrDefault(key, read(key), format, reportedBefore, ReadsAsOne) ? kTrue : kFalse;
+    return ConvertOrDefault(store, key, InfoOf(key).dialogReads, format, reportedBefore, ReadsAsOne)
+               ? kTrue
+               : kFalse;
   };
   NastaveniRecord& n = nastaveni_;
 
@@ -196,8 +199,8 @@ void Form2::Form_Load() {
   Check1.checked = n.Odraz == kTrue;
   n.SFPS = truth(Key::SFPS);
   Check2.checked = n.SFPS == kTrue;
-  n.Textura = ReadSetting(store, "Textura", DefaultTexturePath(host_.ProgramFolder()));
-  n.Model = ReadSetting(store, "Model", DefaultModelPath(host_.ProgramFolder()));
+  n.Textura = text(Key::Textura, DefaultTexturePath(host_.ProgramFolder()));
+  n.Model = text(Key::Model, DefaultModelPath(host_.ProgramFolder()));
 
   if (!host_.IsPresentFile(n.Textura)) {
     host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
@@ -212,7 +215,7 @@ void Form2::Form_Load() {
 
   // Only the dialog reads the render mode as a number, so it alone reports one that is none;
   // the marker and the field then take the default, and saving writes a readable value.
-  n.RMod = read(Key::RMod);
+  n.RMod = text(Key::RMod, InfoOf(Key::RMod).defaultText);
   double mode = 0;
   try {
     mode = ReadDouble(Key::RMod, n.RMod, format);
@@ -227,7 +230,13 @@ void Form2::Form_Load() {
   n.Pruhlednost = single(Key::Pruhlednost);
   HScroll6.SetValue(PositionFor(HScroll6, single(Key::Velikost)).value);
 
-  if (read(Key::Hrany) == "1") Image4_Click();
+  // The saver window's start-up does not read "Hrany", so the dialog reports it itself.
+  const ConversionFailureHandler report = [&](const SettingConversionError& error) {
+    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+  };
+  if (ReadTextOrDefault(store, Key::Hrany, InfoOf(Key::Hrany).dialogReads,
+                        InfoOf(Key::Hrany).defaultText, report) == "1")
+    Image4_Click();
 
   Text1.text = n.Textura;
   Text2.text = n.Model;
