@@ -1,5 +1,7 @@
 # Delay-loaded system DLLs: the program calls them as usual, and each DLL is loaded at its first
 # call, through the loader's ordinary search, which the entry has limited to System32 by then.
+# The loader takes the system's known DLLs from System32 whatever the search order; the others
+# (opengl32.dll, comctl32.dll) it would look for beside the program first if they were imported.
 # The import library of the delay-load is made from mingw-w64's own import library of the DLL.
 
 # Links `target` against `dll` (without ".dll") delay-loaded, with the static delay-load helper.
@@ -21,5 +23,5 @@ function(kordava_delay_import target dll)
     DEPENDS ${def} VERBATIM)
   add_custom_target(${dll}_delay DEPENDS ${lib})
   add_dependencies(${target} ${dll}_delay)
-  target_link_libraries(${target} PRIVATE ${lib} delayimp)
+  target_link_libraries(${target} PUBLIC ${lib} delayimp)
 endfunction()

@@ -39,7 +39,7 @@ void Form1Scene::SetUpScene() {
   Engine3D_->ShowFps(scene.showFps);
   if (scene.fillMode) Scene3D_->SetFillMode(*scene.fillMode);
   Mesh3D_ = Scene3D_->NewMesh("");
-  Mesh3D_->LoadModelFile(n.Model, kFalse, kTrue, kFalse, kTrue, kTrue);
+  Mesh3D_->LoadModelFile(n.Model, kSaverModelLoading);
   Scene3D_->LoadTextureFile(n.Textura, kTrue, kTrue, kTextureName);
   Globals3D_ = std::make_unique<Globals3D>(*Engine3D_);
   Mesh3D_->ApplyTexture(Globals3D_->TextureByName(kTextureName), -1.0f);
@@ -49,9 +49,8 @@ void Form1Scene::SetUpScene() {
   Mesh3D_->SetScaling(n.Velikost, n.Velikost, n.Velikost);
   // "Hrany" has no field: it is read only now, as the mesh takes it. A value that is no text
   // ends the saver with its report.
-  const KeyInfo& hrany = InfoOf(Key::Hrany);
-  Mesh3D_->SetFaceCulling(
-      CullingFor(ReadKey(host_.Store(), Key::Hrany, hrany.saverReads, hrany.defaultText)));
+  const SettingInfo& hrany = InfoOf(Key::Hrany);
+  Mesh3D_->SetFaceCulling(CullingFor(ReadText(host_.Store(), hrany, hrany.saverReads, {})));
   Mesh3D_->SetReflection(scene.reflection, 0, kTrue);
   // From here on the three speeds are the per-frame turn steps.
   n.RotaceX /= 100.0f;

@@ -16,8 +16,8 @@ std::string Lower(std::string_view text) {
 
 // The first `count` characters of UTF-8 `text`, then "…" when there was more.
 std::string Shortened(const std::string& text, size_t count) {
-  size_t end = 0;
-  for (size_t characters = 0; end < text.size(); ++end) {
+  size_t characters = 0;
+  for (size_t end = 0; end < text.size(); ++end) {
     const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
     if (!continuation && characters++ == count) return text.substr(0, end) + "…";
   }
@@ -69,9 +69,7 @@ std::map<std::string, std::string> MemoryStore::Contents() const {
   return out;
 }
 
-const KeyInfo& InfoOf(Key key) {
-  return kKeys[static_cast<int>(key)];
-}
+const SettingInfo& InfoOf(Key key) { return kSettings[static_cast<int>(key)]; }
 
 std::string DefaultTexturePath(std::string_view programFolder) {
   return JoinProgramFolder(programFolder, "Kordava\\textura1.jpg");
@@ -98,26 +96,6 @@ SettingConversionError::SettingConversionError(Key key, std::optional<std::strin
       stored_(std::move(stored)),
       kind_(kind) {}
 
-std::string ReadKey(SettingsStore& store, Key key, std::string_view spelling,
-                    std::string_view defaultText) {
-  try {
-    return ReadSetting(store, spelling, defaultText);
-  } catch (const NotTextError&) {
-    throw SettingConversionError(key, std::nullopt, ConversionError::Kind::TypeMismatch);
-  }
-}
-
-std::string ReadTextOrDefault(SettingsStore& store, Key key, std::string_view spelling,
-                              std::string_view defaultText,
-                              const ConversionFailureHandler& onFailure) {
-  try {
-    return ReadKey(store, key, spelling, defaultText);
-  } catch (const SettingConversionError& error) {
-    onFailure(error);
-    return std::string(defaultText);
-  }
-}
-
 double ReadDouble(Key key, std::string_view text, const NumberFormat& format) {
   try {
     return TextToDouble(text, format);
@@ -138,32 +116,76 @@ bool ReadsAsOne(Key key, std::string_view text, const NumberFormat& format) {
   return ReadDouble(key, text, format) == 1.0;
 }
 
+std::string ReadText(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+                     std::string_view programFolder) {
+  try {
+    if (info.type == SettingType::Path)
+      return ReadSetting(store, spelling,
+                         info.key == Key::Textura ? DefaultTexturePath(programFolder)
+                                                  : DefaultModelPath(programFolder));
+    return ReadSetting(store, spelling, info.defaultText);
+  } catch (const NotTextError&) {
+    throw SettingConversionError(info.key, std::nullopt, ConversionError::Kind::TypeMismatch);
+  }
+}
+
+float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+                 const NumberFormat& format, const ConversionFailureHandler& onFailure) {
+  return ConvertOrDefault(
+      info.key, [&] { return ReadText(store, info, spelling, {}); }, format, onFailure, ReadSingle);
+}
+
+void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
+              const NumberFormat& format, std::string_view programFolder,
+              NastaveniRecord& record, const ConversionFailureHandler& onFailure) {
+  switch (info.type) {
+    case SettingType::Single:
+      record.*std::get<float NastaveniRecord::*>(info.field) =
+          ReadNumber(store, info, spelling, format, onFailure);
+      break;
+    case SettingType::Percent:
+      record.*std::get<float NastaveniRecord::*>(info.field) =
+          ReadNumber(store, info, spelling, format, onFailure) / 100.0f;
+      break;
+    case SettingType::Truth: {
+      const bool one = ConvertOrDefault(
+          info.key, [&] { return ReadText(store, info, spelling, {}); }, format, onFailure,
+          ReadsAsOne);
+      record.*std::get<std::int16_t NastaveniRecord::*>(info.field) = one ? kTrue : kFalse;
+      break;
+    }
+    case SettingType::Text:
+    case SettingType::Path: {
+      std::string& field = record.*std::get<std::string NastaveniRecord::*>(info.field);
+      try {
+        field = ReadText(store, info, spelling, programFolder);
+      } catch (const SettingConversionError& error) {
+        onFailure(error);
+        MemoryStore empty;  // what an empty store gives: the default
+        field = ReadText(empty, info, spelling, programFolder);
+      }
+      break;
+    }
+    case SettingType::ExactlyOne:
+      break;
+  }
+}
+
+bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_view spelling) {
+  return ReadText(store, info, spelling, {}) == "1";
+}
+
+std::string NumberText(float value, const NumberFormat& format) {
+  return SingleToText(value, format);
+}
+std::string PercentText(std::int16_t percent) { return std::to_string(percent); }
+std::string TruthText(bool on) { return on ? "1" : "0"; }
+
 void ReadSaverSettings(SettingsStore& store, const NumberFormat& format,
                        std::string_view programFolder, NastaveniRecord& record,
                        const ConversionFailureHandler& onFailure) {
-  auto text = [&](Key key, std::string_view defaultText) {
-    return ReadTextOrDefault(store, key, InfoOf(key).saverReads, defaultText, onFailure);
-  };
-  auto single = [&](Key key) {
-    return ConvertOrDefault(store, key, InfoOf(key).saverReads, format, onFailure, ReadSingle);
-  };
-  auto truth = [&](Key key) {
-    return ConvertOrDefault(store, key, InfoOf(key).saverReads, format, onFailure, ReadsAsOne)
-               ? kTrue
-               : kFalse;
-  };
-
-  record.RotaceX = single(Key::RotaceX);
-  record.RotaceY = single(Key::RotaceY);
-  record.RotaceZ = single(Key::RotaceZ);
-  record.Odraz = truth(Key::Odraz);
-  record.SFPS = truth(Key::SFPS);
-  record.Textura = text(Key::Textura, DefaultTexturePath(programFolder));
-  record.Model = text(Key::Model, DefaultModelPath(programFolder));
-  record.RMod = text(Key::RMod, InfoOf(Key::RMod).defaultText);
-  record.Filtrovani = single(Key::Filtrovani);
-  record.Pruhlednost = single(Key::Pruhlednost);
-  record.Velikost = single(Key::Velikost) / 100.0f;
+  for (const SettingInfo& info : kSettings)
+    ReadInto(store, info, info.saverReads, format, programFolder, record, onFailure);
 }
 
 }  // namespace kordava

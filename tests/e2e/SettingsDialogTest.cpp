@@ -416,6 +416,23 @@ TEST_F(SettingsDialog, OkWritesAllTwelveEvenUnchanged) {
   EXPECT_EQ(AllSettings(), Defaults());
 }
 
+TEST_F(SettingsDialog, ClickedCheckBoxesShowTheirStateAndOkSavesIt) {
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  HWND reflection = GetDlgItem(dialog, IDC_Check1), fps = GetDlgItem(dialog, IDC_Check2);
+  PostMessageW(reflection, BM_CLICK, 0, 0);
+  PostMessageW(fps, BM_CLICK, 0, 0);
+  PostMessageW(fps, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; },
+                        3000));
+  EXPECT_EQ(SendMessageW(fps, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Click(GetDlgItem(dialog, IDC_Label2));
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_EQ(StoredSetting(L"Odraz"), L"1");
+  EXPECT_EQ(StoredSetting(L"SFPS"), L"0");
+}
+
 TEST_F(SettingsDialog, CancelWritesNothing) {
   Program program(L"/c");
   HWND dialog = Open(program);

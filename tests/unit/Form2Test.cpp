@@ -98,6 +98,9 @@ struct LoadCase {
   const char* expected;  // Form2Dialog::Summary
   int reports = 0;       // message boxes shown
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Load : public Form2Dialog, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -294,6 +297,9 @@ struct BarCase {
   float NastaveniRecord::*field;
   float fieldValue;
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Bars : public Form2Dialog, public ::testing::WithParamInterface<BarCase> {};
 
@@ -343,8 +349,9 @@ TEST_F(Form2Dialog, ChangesThatAreNoChangesCloseWithoutAsking) {
   form.Form_Load();
   form.HScroll1.SetValue(form.HScroll1.Stepped(+1));  // an arrow click
   form.HScroll4.SetValue(form.HScroll4.Stepped(+1));  // a track click
-  form.Check1.checked = true;
-  form.Check2.checked = true;
+  form.Check1_Click();
+  form.Check2_Click();
+  EXPECT_TRUE(form.Check1.checked && form.Check2.checked);
   form.Image4_Click();
   form.Label12_Click();
   form.Label3_Click();
@@ -360,6 +367,9 @@ struct ResetCase {
   ScrollBar Form2::*bar;
   std::int16_t position;
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Resets : public Form2Dialog, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -540,7 +550,7 @@ TEST_F(Form2Dialog, UnreadableStoredNumbersAreRepairedByOk) {
 }
 
 TEST_F(Form2Dialog, ValuesThatAreNoTextOpenOnTheDefaultsAndOkWritesTexts) {
-  for (const KeyInfo& info : kKeys) host.store.WriteNotText(info.written);
+  for (const SettingInfo& info : kSettings) host.store.WriteNotText(info.written);
   form.Form_Load();
   // The start-up has reported all but "Hrany", which only the dialog and the scene read.
   ASSERT_EQ(host.messages.size(), 1u);

@@ -28,19 +28,36 @@ TEST(KeyTable, TwelveKeysInWriterOrderReadableUnderEverySpelling) {
   const char* const order[] = {"RotaceX", "RotaceY",    "RotaceZ",     "Odraz",
                                "SFPS",    "Hrany",      "Textura",     "Model",
                                "RMod",    "Filtrovani", "Pruhlednost", "Velikost"};
-  ASSERT_EQ(std::size(kKeys), std::size(order));
+  ASSERT_EQ(std::size(kSettings), std::size(order));
   MemoryStore store;
-  for (size_t i = 0; i < std::size(kKeys); ++i) {
-    EXPECT_EQ(kKeys[i].written, order[i]);
-    EXPECT_EQ(&InfoOf(kKeys[i].key), &kKeys[i]);
-    WriteSetting(store, kKeys[i].written, std::to_string(i));
+  for (size_t i = 0; i < std::size(kSettings); ++i) {
+    EXPECT_EQ(kSettings[i].written, order[i]);
+    EXPECT_EQ(&InfoOf(kSettings[i].key), &kSettings[i]);
+    WriteSetting(store, kSettings[i].written, std::to_string(i));
   }
-  for (size_t i = 0; i < std::size(kKeys); ++i) {
-    EXPECT_EQ(ReadSetting(store, kKeys[i].saverReads, "x"), std::to_string(i));
-    EXPECT_EQ(ReadSetting(store, kKeys[i].dialogReads, "x"), std::to_string(i));
+  for (size_t i = 0; i < std::size(kSettings); ++i) {
+    EXPECT_EQ(ReadSetting(store, kSettings[i].saverReads, "x"), std::to_string(i));
+    EXPECT_EQ(ReadSetting(store, kSettings[i].dialogReads, "x"), std::to_string(i));
   }
   EXPECT_EQ(store.Contents().size(), 12u);
   EXPECT_EQ(store.Contents().count("RotaceY"), 1u);  // the writer's letter case
+}
+
+TEST(KeyTable, EachSettingHasOneControlAFittingTypeAndADefaultWithinItsBar) {
+  std::set<DialogControl> controls;
+  for (const SettingInfo& info : kSettings) {
+    SCOPED_TRACE(std::string(info.written));
+    EXPECT_TRUE(controls.insert(info.control).second) << "a control shows two settings";
+    const bool bar = info.control <= DialogControl::HScroll6;
+    EXPECT_EQ(bar, info.type == SettingType::Single || info.type == SettingType::Percent);
+    EXPECT_EQ(std::holds_alternative<std::monostate>(info.field),
+              info.type == SettingType::ExactlyOne);
+    if (bar) {
+      const float value = TextToSingle(info.defaultText, kComma);
+      EXPECT_GE(value, std::min(info.barLeft, info.barRight));
+      EXPECT_LE(value, std::max(info.barLeft, info.barRight));
+    }
+  }
 }
 
 TEST(DefaultPaths, JoinTheProgramFolderWithOneBackslash) {
@@ -138,7 +155,7 @@ TEST(SaverReads, AnUnreadableNumberIsReportedThenTheDefaultIsUsed) {
 }
 
 TEST(SaverReads, AValueThatIsNoTextIsReportedThenTheDefaultIsUsed) {
-  for (const KeyInfo& info : kKeys) {
+  for (const SettingInfo& info : kSettings) {
     if (info.key == Key::Hrany) continue;  // the scene reads it, not the start-up
     SCOPED_TRACE(info.written);
     MemoryStore store;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
+#include "dialogs/ControlsWin32.h"
 #include "dialogs/about/Form4.h"
-#include "platform/win32/Controls.h"
 #include "platform/win32/SystemError.h"
-#include "platform/win32/Unicode.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 

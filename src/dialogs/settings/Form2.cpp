@@ -44,8 +44,10 @@ Label Centred(Label label) {
   return label;
 }
 
-ScrollBar MakeBar(Place place, std::int16_t minimum, std::int16_t maximum, std::int16_t value) {
-  ScrollBar bar(minimum, maximum, value);
+// A bar over the range the setting's table entry gives, standing at `value` before loading.
+ScrollBar MakeBar(Place place, Key key, std::int16_t value) {
+  const SettingInfo& info = InfoOf(key);
+  ScrollBar bar(info.barLeft, info.barRight, value);
   bar.place = place;
   return bar;
 }
@@ -103,13 +105,13 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
   Frame1.place = {120, 240, 4455, 1335};
   Frame1.text = "Rotace";
   Label4 = AutoSized(MakeLabel({120, 240, 105, 195}, "X", kResetToolTip));
-  HScroll1 = MakeBar({360, 240, 3495, 255}, 0, 100, 0);
+  HScroll1 = MakeBar({360, 240, 3495, 255}, Key::RotaceX, 0);
   Label5 = Centred(MakeLabel({3960, 240, 345, 195}, "0"));
   Label6 = AutoSized(MakeLabel({120, 600, 105, 195}, "Y", kResetToolTip));
-  HScroll2 = MakeBar({360, 600, 3495, 255}, 0, 100, 0);
+  HScroll2 = MakeBar({360, 600, 3495, 255}, Key::RotaceY, 0);
   Label7 = Centred(MakeLabel({3960, 600, 345, 195}, "0"));
   Label8 = AutoSized(MakeLabel({120, 960, 105, 195}, "Z", kResetToolTip));
-  HScroll3 = MakeBar({360, 960, 3495, 255}, 0, 100, 0);
+  HScroll3 = MakeBar({360, 960, 3495, 255}, Key::RotaceZ, 0);
   Label9 = Centred(MakeLabel({3960, 960, 345, 195}, "0"));
 
   Check1 = MakeCheck({120, 1680, 2175, 195}, "Zobrazí texturu jako odraz");
@@ -140,13 +142,13 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
   Line2 = {1320, 3600, 4560, 3600};
 
   Label15 = AutoSized(MakeLabel({120, 3720, 1155, 195}, "Filtrování textury", kResetToolTip));
-  HScroll4 = MakeBar({1320, 3720, 2775, 255}, 0, 100, 0);
+  HScroll4 = MakeBar({1320, 3720, 2775, 255}, Key::Filtrovani, 0);
   Label14 = AutoSized(MakeLabel({4200, 3720, 165, 195}, "0x"));
   Label16 = AutoSized(MakeLabel({120, 4080, 840, 195}, "Průhlednost", kResetToolTip));
-  HScroll5 = MakeBar({1320, 4080, 2775, 255}, 100, 0, 100);
+  HScroll5 = MakeBar({1320, 4080, 2775, 255}, Key::Pruhlednost, 100);
   Label17 = AutoSized(MakeLabel({4200, 4080, 210, 195}, "0%"));
   Label18 = AutoSized(MakeLabel({120, 4440, 405, 195}, "Zoom", kResetToolTip));
-  HScroll6 = MakeBar({1320, 4440, 2775, 255}, 0, 1000, 100);
+  HScroll6 = MakeBar({1320, 4440, 2775, 255}, Key::Velikost, 100);
   Label19 = AutoSized(MakeLabel({4200, 4440, 165, 195}, "1x"));
   Label19.opaque = true;
 
@@ -168,92 +170,99 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
   HScroll6.Scroll = [this] { HScroll6_Scroll(); };
 }
 
+ScrollBar& Form2::Bar(DialogControl control) {
+  switch (control) {
+    case DialogControl::HScroll1: return HScroll1;
+    case DialogControl::HScroll2: return HScroll2;
+    case DialogControl::HScroll3: return HScroll3;
+    case DialogControl::HScroll4: return HScroll4;
+    case DialogControl::HScroll5: return HScroll5;
+    default: return HScroll6;
+  }
+}
+
 void Form2::Form_Load() {
   SettingsStore& store = host_.Store();
   const NumberFormat format = host_.Numbers();
+  const std::string folder = host_.ProgramFolder();
   // The saver window's start-up has already read these keys and reported a stored value that is
   // no number or no text; here such a key just takes its default, so the dialog opens and its
   // save repairs it.
   const ConversionFailureHandler reportedBefore = [](const SettingConversionError&) {};
-  auto text = [&](Key key, std::string_view defaultText) {
-    return ReadTextOrDefault(store, key, InfoOf(key).dialogReads, defaultText, reportedBefore);
-  };
-  auto single = [&](Key key) {
-    return ConvertOrDefault(store, key, InfoOf(key).dialogReads, format, reportedBefore,
-                            ReadSingle);
-  };
-  auto truth = [&](Key key) {
-    return ConvertOrDefault(store, key, InfoOf(key).dialogReads, format, reportedBefore, ReadsAsOne)
-               ? kTrue
-               : kFalse;
-  };
   NastaveniRecord& n = nastaveni_;
 
   Text1.foreColor = kBlack;
   Text2.foreColor = kBlack;
-
-  n.RotaceX = single(Key::RotaceX);
-  n.RotaceY = single(Key::RotaceY);
-  n.RotaceZ = single(Key::RotaceZ);
-  n.Odraz = truth(Key::Odraz);
-  Check1.checked = n.Odraz == kTrue;
-  n.SFPS = truth(Key::SFPS);
-  Check2.checked = n.SFPS == kTrue;
-  n.Textura = text(Key::Textura, DefaultTexturePath(host_.ProgramFolder()));
-  n.Model = text(Key::Model, DefaultModelPath(host_.ProgramFolder()));
-
-  if (!host_.IsPresentFile(n.Textura)) {
-    host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-    VyberTexturu();
-  }
-  if (!host_.IsPresentFile(n.Model)) {
-    host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-    VyberModel();
+  for (const SettingInfo& info : kSettings) {
+    switch (info.control) {
+      case DialogControl::HScroll1:
+      case DialogControl::HScroll2:
+      case DialogControl::HScroll3:
+      case DialogControl::HScroll4:
+      case DialogControl::HScroll5:
+      case DialogControl::HScroll6: {
+        // A stored value beyond its bar is cut to the bar's end, and the field with it, so that
+        // the bar, its label and what is saved agree even when the bar does not move.
+        ScrollBar& bar = Bar(info.control);
+        const float stored = ReadNumber(store, info, info.dialogReads, format, reportedBefore);
+        const BarPosition position = PositionFor(bar, stored);
+        if (info.type == SettingType::Single)
+          nastaveni_.*std::get<float NastaveniRecord::*>(info.field) =
+              position.clamped ? position.value : stored;
+        bar.SetValue(position.value);
+        break;
+      }
+      case DialogControl::Check1:
+      case DialogControl::Check2:
+        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
+        (info.control == DialogControl::Check1 ? Check1 : Check2).checked =
+            n.*std::get<std::int16_t NastaveniRecord::*>(info.field) == kTrue;
+        break;
+      case DialogControl::Image4:
+        // The saver window's start-up does not read the back faces, so the dialog reports a
+        // value that is no text itself, and opens with them hidden.
+        try {
+          if (ReadExactlyOne(store, info, info.dialogReads)) Image4_Click();
+        } catch (const SettingConversionError& error) {
+          host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+        }
+        break;
+      case DialogControl::Text1:
+        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
+        if (!host_.IsPresentFile(n.Textura)) {
+          host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+          VyberTexturu();
+        }
+        break;
+      case DialogControl::Text2:
+        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
+        if (!host_.IsPresentFile(n.Model)) {
+          host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+          VyberModel();
+        }
+        break;
+      case DialogControl::Shape1: {
+        // Only the dialog reads the render mode as a number, so it alone reports one that is
+        // none; the marker and the field then take the default, and saving writes a readable
+        // value.
+        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
+        double mode = 0;
+        try {
+          mode = ReadDouble(info.key, n.RMod, format);
+        } catch (const SettingConversionError& error) {
+          host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+          n.RMod = std::string(info.defaultText);
+          mode = ReadDouble(info.key, n.RMod, format);
+        }
+        Shape1.place.left = mode == 1 ? kMarkerPoints : mode == 2 ? kMarkerWire : kMarkerSolid;
+        break;
+      }
+    }
   }
   Text1.foreColor = host_.IsPresentFile(n.Textura) ? kBlack : kRed;
   Text2.foreColor = host_.IsPresentFile(n.Model) ? kBlack : kRed;
-
-  // Only the dialog reads the render mode as a number, so it alone reports one that is none;
-  // the marker and the field then take the default, and saving writes a readable value.
-  n.RMod = text(Key::RMod, InfoOf(Key::RMod).defaultText);
-  double mode = 0;
-  try {
-    mode = ReadDouble(Key::RMod, n.RMod, format);
-  } catch (const SettingConversionError& error) {
-    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
-    n.RMod = std::string(InfoOf(Key::RMod).defaultText);
-    mode = ReadDouble(Key::RMod, n.RMod, format);
-  }
-  Shape1.place.left = mode == 1 ? kMarkerPoints : mode == 2 ? kMarkerWire : kMarkerSolid;
-
-  n.Filtrovani = single(Key::Filtrovani);
-  n.Pruhlednost = single(Key::Pruhlednost);
-  HScroll6.SetValue(PositionFor(HScroll6, single(Key::Velikost)).value);
-
-  // The saver window's start-up does not read "Hrany", so the dialog reports it itself.
-  const ConversionFailureHandler report = [&](const SettingConversionError& error) {
-    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
-  };
-  if (ReadTextOrDefault(store, Key::Hrany, InfoOf(Key::Hrany).dialogReads,
-                        InfoOf(Key::Hrany).defaultText, report) == "1")
-    Image4_Click();
-
   Text1.text = n.Textura;
   Text2.text = n.Model;
-
-  // A stored value beyond its bar is cut to the bar's end, and the field with it, so that the
-  // bar, its label and what is saved agree even when the bar does not move.
-  auto assign = [](ScrollBar& bar, float& field) {
-    const BarPosition position = PositionFor(bar, field);
-    if (position.clamped) field = position.value;
-    bar.SetValue(position.value);
-  };
-  assign(HScroll1, n.RotaceX);
-  assign(HScroll2, n.RotaceY);
-  assign(HScroll3, n.RotaceZ);
-  assign(HScroll4, n.Filtrovani);
-  assign(HScroll5, n.Pruhlednost);
-
   Label12.enabled = IsViewableTexture(n.Textura);
   SpocitejPolygony();
 }
@@ -342,6 +351,13 @@ void Form2::SetRenderMode(char mode, int left) {
   Zmeneno = kTrue;
 }
 
+void Form2::Check1_Click() {
+  Check1.checked = !Check1.checked;
+}
+void Form2::Check2_Click() {
+  Check2.checked = !Check2.checked;
+}
+
 void Form2::Image1_Click() {
   SetRenderMode('1', kMarkerPoints);
 }
@@ -361,27 +377,27 @@ void Form2::Image4_Click() {
 }
 
 void Form2::Label4_Click() {
-  HScroll1.SetValue(0);
-  Zmeneno = kTrue;
+  ResetBar(Key::RotaceX);
 }
 void Form2::Label6_Click() {
-  HScroll2.SetValue(10);
-  Zmeneno = kTrue;
+  ResetBar(Key::RotaceY);
 }
 void Form2::Label8_Click() {
-  HScroll3.SetValue(40);
-  Zmeneno = kTrue;
+  ResetBar(Key::RotaceZ);
 }
 void Form2::Label15_Click() {
-  HScroll4.SetValue(0);
-  Zmeneno = kTrue;
+  ResetBar(Key::Filtrovani);
 }
 void Form2::Label16_Click() {
-  HScroll5.SetValue(100);
-  Zmeneno = kTrue;
+  ResetBar(Key::Pruhlednost);
 }
 void Form2::Label18_Click() {
-  HScroll6.SetValue(100);
+  ResetBar(Key::Velikost);
+}
+
+void Form2::ResetBar(Key key) {
+  const SettingInfo& info = InfoOf(key);
+  Bar(info.control).SetValue(SingleToInteger(TextToSingle(info.defaultText, NumberFormat{})));
   Zmeneno = kTrue;
 }
 
@@ -433,22 +449,32 @@ void Form2::UlozNastaveni() {
   SettingsStore& store = host_.Store();
   const NumberFormat format = host_.Numbers();
   const NastaveniRecord& n = nastaveni_;
-  auto write = [&](Key key, const std::string& text) {
-    WriteSetting(store, InfoOf(key).written, text);
-  };
-  auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
-  write(Key::RotaceX, SingleToText(n.RotaceX, format));
-  write(Key::RotaceY, SingleToText(n.RotaceY, format));
-  write(Key::RotaceZ, SingleToText(n.RotaceZ, format));
-  write(Key::Odraz, flag(Check1.checked));
-  write(Key::SFPS, flag(Check2.checked));
-  write(Key::Hrany, flag(ZobrazitHrany == kTrue));
-  write(Key::Textura, n.Textura);
-  write(Key::Model, n.Model);
-  write(Key::RMod, n.RMod);
-  write(Key::Filtrovani, SingleToText(n.Filtrovani, format));
-  write(Key::Pruhlednost, SingleToText(n.Pruhlednost, format));
-  write(Key::Velikost, std::to_string(HScroll6.value()));
+  for (const SettingInfo& info : kSettings) {
+    std::string text;
+    switch (info.control) {
+      case DialogControl::Check1:
+        text = TruthText(Check1.checked);
+        break;
+      case DialogControl::Check2:
+        text = TruthText(Check2.checked);
+        break;
+      case DialogControl::Image4:
+        text = TruthText(ZobrazitHrany == kTrue);
+        break;
+      case DialogControl::Text1:
+      case DialogControl::Text2:
+      case DialogControl::Shape1:
+        text = n.*std::get<std::string NastaveniRecord::*>(info.field);
+        break;
+      default:
+        // A bar: the field as a number, the zoom as the bar's whole percent.
+        text = info.type == SettingType::Percent
+                   ? PercentText(Bar(info.control).value())
+                   : NumberText(n.*std::get<float NastaveniRecord::*>(info.field), format);
+        break;
+    }
+    WriteSetting(store, info.written, text);
+  }
 }
 
 std::optional<std::string> Form2::ChooseFile(const char* filter) {

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/SystemError.h"
-#include "platform/win32/Unicode.h"
 #include "resource.h"
 
 namespace kordava {
@@ -56,6 +56,21 @@ int IconOf(int picture) {
   return 0;
 }
 
+// One callable from several lambdas, for std::visit over a control's kind.
+template <typename... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+// The control behind a state; a line is none.
+const Control* ControlOf(const std::variant<Label*, ScrollBar*, CheckBox*, TextBox*, Image*,
+                                            Shape*, Frame*, const Line*>& state) {
+  return std::visit(
+      Overloaded{[](const Line*) -> const Control* { return nullptr; },
+                 [](const Control* control) { return control; }},
+      state);
+}
+
 bool operator!=(const RECT& a, const RECT& b) {
   return a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom;
 }
@@ -97,59 +112,53 @@ void Form2Win32::Show() {
 
 void Form2Win32::DescribeControls() {
   Form2& f = *form_;
-  auto add = [&](int id, Kind kind, Control& state, const Control* container = nullptr,
-                 void(Form2::*click)() = nullptr, void(Form2::*mouseMove)() = nullptr) {
-    items_.push_back(Item{id, kind, &state, container, click, mouseMove, nullptr, nullptr, {}});
-  };
-  auto line = [&](int id, const Line& line) {
-    items_.push_back(Item{id, Kind::Line, nullptr, nullptr, nullptr, nullptr, &line, nullptr, {}});
+  auto add = [&](int id, State state, const Control* container = nullptr,
+                 void (Form2::*click)() = nullptr, void (Form2::*mouseMove)() = nullptr) {
+    items_.push_back(Item{id, state, container, click, mouseMove, nullptr, {}});
   };
   // Creation order is the tab order of the bars, check boxes and text boxes, and puts the frames
   // beneath everything they hold.
-  add(IDC_Label3, Kind::Label, f.Label3, nullptr, &Form2::Label3_Click);
-  add(IDC_Label4, Kind::Label, f.Label4, &f.Frame1, &Form2::Label4_Click);
-  add(IDC_HScroll1, Kind::ScrollBar, f.HScroll1, &f.Frame1);
-  add(IDC_Label5, Kind::Label, f.Label5, &f.Frame1);
-  add(IDC_Label6, Kind::Label, f.Label6, &f.Frame1, &Form2::Label6_Click);
-  add(IDC_HScroll2, Kind::ScrollBar, f.HScroll2, &f.Frame1);
-  add(IDC_Label7, Kind::Label, f.Label7, &f.Frame1);
-  add(IDC_Label8, Kind::Label, f.Label8, &f.Frame1, &Form2::Label8_Click);
-  add(IDC_HScroll3, Kind::ScrollBar, f.HScroll3, &f.Frame1);
-  add(IDC_Label9, Kind::Label, f.Label9, &f.Frame1);
-  add(IDC_Check1, Kind::CheckBox, f.Check1);
-  add(IDC_Check2, Kind::CheckBox, f.Check2);
-  add(IDC_Image4, Kind::Image, f.Image4, nullptr, &Form2::Image4_Click);
-  add(IDC_Image5, Kind::Image, f.Image5);
-  add(IDC_Image6, Kind::Image, f.Image6);
-  add(IDC_Shape1, Kind::Shape, f.Shape1, &f.Frame2);
-  add(IDC_Image1, Kind::Image, f.Image1, &f.Frame2, &Form2::Image1_Click);
-  add(IDC_Image2, Kind::Image, f.Image2, &f.Frame2, &Form2::Image2_Click);
-  add(IDC_Image3, Kind::Image, f.Image3, &f.Frame2, &Form2::Image3_Click);
-  add(IDC_Label10, Kind::Label, f.Label10, nullptr, &Form2::Label10_Click,
-      &Form2::Label10_MouseMove);
-  add(IDC_Label12, Kind::Label, f.Label12, nullptr, &Form2::Label12_Click,
-      &Form2::Label12_MouseMove);
-  add(IDC_Text1, Kind::TextBox, f.Text1);
-  add(IDC_Label11, Kind::Label, f.Label11, nullptr, &Form2::Label11_Click,
-      &Form2::Label11_MouseMove);
-  add(IDC_Label20, Kind::Label, f.Label20);
-  add(IDC_Text2, Kind::TextBox, f.Text2);
-  add(IDC_Label13, Kind::Label, f.Label13);
-  line(IDC_Line1, f.Line1);
-  line(IDC_Line2, f.Line2);
-  add(IDC_Label15, Kind::Label, f.Label15, nullptr, &Form2::Label15_Click);
-  add(IDC_HScroll4, Kind::ScrollBar, f.HScroll4);
-  add(IDC_Label14, Kind::Label, f.Label14);
-  add(IDC_Label16, Kind::Label, f.Label16, nullptr, &Form2::Label16_Click);
-  add(IDC_HScroll5, Kind::ScrollBar, f.HScroll5);
-  add(IDC_Label17, Kind::Label, f.Label17);
-  add(IDC_Label18, Kind::Label, f.Label18, nullptr, &Form2::Label18_Click);
-  add(IDC_HScroll6, Kind::ScrollBar, f.HScroll6);
-  add(IDC_Label19, Kind::Label, f.Label19);
-  add(IDC_Label2, Kind::Label, f.Label2, nullptr, &Form2::Label2_Click, &Form2::Label2_MouseMove);
-  add(IDC_Label1, Kind::Label, f.Label1, nullptr, &Form2::Label1_Click, &Form2::Label1_MouseMove);
-  add(IDC_Frame2, Kind::Frame, f.Frame2);
-  add(IDC_Frame1, Kind::Frame, f.Frame1);
+  add(IDC_Label3, &f.Label3, nullptr, &Form2::Label3_Click);
+  add(IDC_Label4, &f.Label4, &f.Frame1, &Form2::Label4_Click);
+  add(IDC_HScroll1, &f.HScroll1, &f.Frame1);
+  add(IDC_Label5, &f.Label5, &f.Frame1);
+  add(IDC_Label6, &f.Label6, &f.Frame1, &Form2::Label6_Click);
+  add(IDC_HScroll2, &f.HScroll2, &f.Frame1);
+  add(IDC_Label7, &f.Label7, &f.Frame1);
+  add(IDC_Label8, &f.Label8, &f.Frame1, &Form2::Label8_Click);
+  add(IDC_HScroll3, &f.HScroll3, &f.Frame1);
+  add(IDC_Label9, &f.Label9, &f.Frame1);
+  add(IDC_Check1, &f.Check1, nullptr, &Form2::Check1_Click);
+  add(IDC_Check2, &f.Check2, nullptr, &Form2::Check2_Click);
+  add(IDC_Image4, &f.Image4, nullptr, &Form2::Image4_Click);
+  add(IDC_Image5, &f.Image5);
+  add(IDC_Image6, &f.Image6);
+  add(IDC_Shape1, &f.Shape1, &f.Frame2);
+  add(IDC_Image1, &f.Image1, &f.Frame2, &Form2::Image1_Click);
+  add(IDC_Image2, &f.Image2, &f.Frame2, &Form2::Image2_Click);
+  add(IDC_Image3, &f.Image3, &f.Frame2, &Form2::Image3_Click);
+  add(IDC_Label10, &f.Label10, nullptr, &Form2::Label10_Click, &Form2::Label10_MouseMove);
+  add(IDC_Label12, &f.Label12, nullptr, &Form2::Label12_Click, &Form2::Label12_MouseMove);
+  add(IDC_Text1, &f.Text1);
+  add(IDC_Label11, &f.Label11, nullptr, &Form2::Label11_Click, &Form2::Label11_MouseMove);
+  add(IDC_Label20, &f.Label20);
+  add(IDC_Text2, &f.Text2);
+  add(IDC_Label13, &f.Label13);
+  add(IDC_Line1, &f.Line1);
+  add(IDC_Line2, &f.Line2);
+  add(IDC_Label15, &f.Label15, nullptr, &Form2::Label15_Click);
+  add(IDC_HScroll4, &f.HScroll4);
+  add(IDC_Label14, &f.Label14);
+  add(IDC_Label16, &f.Label16, nullptr, &Form2::Label16_Click);
+  add(IDC_HScroll5, &f.HScroll5);
+  add(IDC_Label17, &f.Label17);
+  add(IDC_Label18, &f.Label18, nullptr, &Form2::Label18_Click);
+  add(IDC_HScroll6, &f.HScroll6);
+  add(IDC_Label19, &f.Label19);
+  add(IDC_Label2, &f.Label2, nullptr, &Form2::Label2_Click, &Form2::Label2_MouseMove);
+  add(IDC_Label1, &f.Label1, nullptr, &Form2::Label1_Click, &Form2::Label1_MouseMove);
+  add(IDC_Frame2, &f.Frame2);
+  add(IDC_Frame1, &f.Frame1);
 }
 
 void Form2Win32::CreateControls() {
@@ -159,63 +168,56 @@ void Form2Win32::CreateControls() {
     DWORD style = WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
     std::string text;
-    switch (item.kind) {
-      case Kind::Label: {
-        const auto& label = static_cast<const Label&>(*item.state);
-        style |= kLabelStyle | AlignmentStyle(label);
-        text = label.text;
-        break;
-      }
-      case Kind::ScrollBar:
-        windowClass = WC_SCROLLBARW;
-        style |= SBS_HORZ | WS_TABSTOP;
-        break;
-      case Kind::CheckBox:
-        windowClass = WC_BUTTONW;
-        style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-        text = static_cast<const CheckBox&>(*item.state).text;
-        break;
-      case Kind::TextBox: {
-        const auto& box = static_cast<const TextBox&>(*item.state);
-        windowClass = WC_EDITW;
-        style |= ES_AUTOHSCROLL | WS_TABSTOP | (box.readOnly ? ES_READONLY : 0);
-        exStyle = WS_EX_CLIENTEDGE;
-        break;
-      }
-      case Kind::Image:
-        style |= SS_OWNERDRAW | SS_NOTIFY;
-        break;
-      case Kind::Shape:
-        // Only its outline belongs to the window (a region, set with its size), so the picture
-        // inside stays visible and clickable.
-        break;
-      case Kind::Frame: {
-        const auto& frame = static_cast<const Frame&>(*item.state);
-        if (frame.bordered) {
-          windowClass = WC_BUTTONW;
-          style |= BS_GROUPBOX;
-          text = frame.text;
-        }
-        break;
-      }
-      case Kind::Line:
-        style |= SS_ETCHEDHORZ;
-        break;
-    }
+    std::visit(
+        Overloaded{
+            [&](const Label* label) {
+              style |= kLabelStyle | AlignmentStyle(*label);
+              text = label->text;
+            },
+            [&](const ScrollBar*) {
+              windowClass = WC_SCROLLBARW;
+              style |= SBS_HORZ | WS_TABSTOP;
+            },
+            [&](const CheckBox* check) {
+              // Not an automatic check box: a click goes to the form, which sets the state.
+              windowClass = WC_BUTTONW;
+              style |= BS_CHECKBOX | WS_TABSTOP;
+              text = check->text;
+            },
+            [&](const TextBox* box) {
+              windowClass = WC_EDITW;
+              style |= ES_AUTOHSCROLL | WS_TABSTOP | (box->readOnly ? ES_READONLY : 0);
+              exStyle = WS_EX_CLIENTEDGE;
+            },
+            [&](const Image*) { style |= SS_OWNERDRAW | SS_NOTIFY; },
+            // Only its outline belongs to the window (a region, set with its size), so the
+            // picture inside stays visible and clickable.
+            [&](const Shape*) {},
+            [&](const Frame* frame) {
+              if (frame->bordered) {
+                windowClass = WC_BUTTONW;
+                style |= BS_GROUPBOX;
+                text = frame->text;
+              }
+            },
+            [&](const Line*) { style |= SS_ETCHEDHORZ; },
+        },
+        item.state);
     item.hwnd = CreateChild(hwnd_, item.id, windowClass, text, style, exStyle, nowhere);
     item.shown.text = text;
     if (item.mouseMove)
       SetWindowSubclass(item.hwnd, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    if (item.state && (item.kind == Kind::Label || item.kind == Kind::Image ||
-                       item.kind == Kind::CheckBox || item.kind == Kind::TextBox))
-      toolTips_.Add(item.hwnd, item.state->toolTip);
-    if (item.kind == Kind::ScrollBar) {
-      const auto& bar = static_cast<const ScrollBar&>(*item.state);
+    const bool takesToolTip =
+        std::holds_alternative<Label*>(item.state) || std::holds_alternative<Image*>(item.state) ||
+        std::holds_alternative<CheckBox*>(item.state) ||
+        std::holds_alternative<TextBox*>(item.state);
+    if (takesToolTip) toolTips_.Add(item.hwnd, ControlOf(item.state)->toolTip);
+    if (const auto* bar = std::get_if<ScrollBar*>(&item.state)) {
       SCROLLINFO info{};
       info.cbSize = sizeof info;
       info.fMask = SIF_RANGE | SIF_PAGE;
       info.nMin = 0;
-      info.nMax = bar.TrackLength();
+      info.nMax = (*bar)->TrackLength();
       SetScrollInfo(item.hwnd, SB_CTL, &info, FALSE);
     }
   }
@@ -231,6 +233,7 @@ void Form2Win32::ApplyDpi(UINT dpi) {
   for (Item& item : items_) {
     SendMessageW(item.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(item)), FALSE);
     item.shown.rect = RECT{-1, -1, -1, -1};
+    item.shown.measured.clear();  // measured again in the new font
   }
   const SIZE size =
       WindowSizeForClient(TwipsToPixels(Form2::kClientWidth, dpi),
@@ -241,43 +244,47 @@ void Form2Win32::ApplyDpi(UINT dpi) {
 }
 
 HFONT Form2Win32::FontOf(const Item& item) const {
-  FontKind kind = FontKind::Standard;
-  if (item.kind == Kind::Label) kind = static_cast<const Label&>(*item.state).font;
-  if (item.kind == Kind::CheckBox) kind = static_cast<const CheckBox&>(*item.state).font;
-  if (item.kind == Kind::TextBox) kind = static_cast<const TextBox&>(*item.state).font;
+  const FontKind kind = std::visit(
+      Overloaded{[](const Label* label) { return label->font; },
+                 [](const CheckBox* check) { return check->font; },
+                 [](const TextBox* box) { return box->font; },
+                 [](const auto*) { return FontKind::Standard; }},
+      item.state);
   return kind == FontKind::Bold ? boldFont_.get() : standardFont_.get();
 }
 
-RECT Form2Win32::PixelsOf(const Item& item) const {
-  if (item.kind == Kind::Line) {
-    const Line& line = *item.line;
-    const int top = TwipsToPixels(line.y1, dpi_);
-    return RECT{TwipsToPixels(line.x1, dpi_), top, TwipsToPixels(line.x2, dpi_),
+RECT Form2Win32::PixelsOf(Item& item) {
+  if (const auto* line = std::get_if<const Line*>(&item.state)) {
+    const int top = TwipsToPixels((*line)->y1, dpi_);
+    return RECT{TwipsToPixels((*line)->x1, dpi_), top, TwipsToPixels((*line)->x2, dpi_),
                 top + MulDiv(kLineHeight, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI)};
   }
   POINT origin{0, 0};
   if (item.container) origin = {item.container->place.left, item.container->place.top};
-  RECT rect = PlaceToPixels(item.state->place, dpi_, origin);
-  if (item.kind == Kind::Label) {
-    const auto& label = static_cast<const Label&>(*item.state);
-    if (label.autoSize) {
-      // Sized to its text. A right-aligned label keeps its right edge, so a longer text grows
-      // into the free space on its left rather than past the dialog's edge.
+  RECT rect = PlaceToPixels(ControlOf(item.state)->place, dpi_, origin);
+  const auto* label = std::get_if<Label*>(&item.state);
+  if (label && (*label)->autoSize) {
+    // Sized to its text, measured only when the text or the font changed. A right-aligned label
+    // keeps its right edge, so a longer text grows into the free space on its left rather than
+    // past the dialog's edge.
+    Shown& shown = item.shown;
+    if (shown.measured != (*label)->text || shown.measuredSize.cy == 0) {
       HDC dc = GetDC(hwnd_);
       HGDIOBJ old = SelectObject(dc, FontOf(item));
       RECT text{0, 0, 0, 0};
-      const std::wstring wide = Widen(label.text);
+      const std::wstring wide = Widen((*label)->text);
       DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text,
                 DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
       SelectObject(dc, old);
       ReleaseDC(hwnd_, dc);
-      const int width = text.right + 1;
-      if (label.alignment == Alignment::Right)
-        rect.left = rect.right - width;
-      else
-        rect.right = rect.left + width;
-      rect.bottom = rect.top + text.bottom;
+      shown.measured = (*label)->text;
+      shown.measuredSize = {text.right + 1, text.bottom};
     }
+    if ((*label)->alignment == Alignment::Right)
+      rect.left = rect.right - shown.measuredSize.cx;
+    else
+      rect.right = rect.left + shown.measuredSize.cx;
+    rect.bottom = rect.top + shown.measuredSize.cy;
   }
   return rect;
 }
@@ -292,7 +299,7 @@ void Form2Win32::RefreshItem(Item& item) {
   if (rect != shown.rect) {
     SetWindowPos(item.hwnd, nullptr, rect.left, rect.top, rect.right - rect.left,
                  rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (item.kind == Kind::Shape) {
+    if (std::holds_alternative<Shape*>(item.state)) {
       const int w = rect.right - rect.left, h = rect.bottom - rect.top;
       const int edge = std::max(1, MulDiv(1, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI));
       HRGN ring = CreateRectRgn(0, 0, w, h);
@@ -303,62 +310,49 @@ void Form2Win32::RefreshItem(Item& item) {
     }
     shown.rect = rect;
   }
-  if (item.kind == Kind::Line) {
+  const Control* state = ControlOf(item.state);
+  if (!state) {  // a line: placed and shown, nothing else
     if (!shown.visible) ShowWindow(item.hwnd, SW_SHOWNA);
     shown.visible = true;
     return;
   }
 
-  const Control& state = *item.state;
   std::string text = shown.text;
   Color fore = shown.fore, back = shown.back;
   int picture = shown.picture;
-  switch (item.kind) {
-    case Kind::Label: {
-      const auto& label = static_cast<const Label&>(state);
-      text = label.text;
-      fore = label.foreColor;
-      back = label.backColor;
-      break;
-    }
-    case Kind::TextBox: {
-      const auto& box = static_cast<const TextBox&>(state);
-      text = box.text;
-      fore = box.foreColor;
-      back = box.backColor;
-      break;
-    }
-    case Kind::CheckBox: {
-      const auto& check = static_cast<const CheckBox&>(state);
-      text = check.text;
-      const int checked = check.checked ? BST_CHECKED : BST_UNCHECKED;
-      if (checked != shown.checked) Button_SetCheck(item.hwnd, checked);
-      shown.checked = checked;
-      break;
-    }
-    case Kind::ScrollBar: {
-      const auto& bar = static_cast<const ScrollBar&>(state);
-      const int track = bar.TrackOf(bar.value());
-      if (track != shown.track) {
-        SCROLLINFO info{};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_POS;
-        info.nPos = track;
-        SetScrollInfo(item.hwnd, SB_CTL, &info, TRUE);
-      }
-      shown.track = track;
-      break;
-    }
-    case Kind::Image:
-      picture = static_cast<const Image&>(state).picture;
-      break;
-    case Kind::Shape:
-      fore = static_cast<const Shape&>(state).borderColor;
-      break;
-    case Kind::Frame:
-    case Kind::Line:
-      break;
-  }
+  std::visit(Overloaded{
+                 [&](const Label* label) {
+                   text = label->text;
+                   fore = label->foreColor;
+                   back = label->backColor;
+                 },
+                 [&](const TextBox* box) {
+                   text = box->text;
+                   fore = box->foreColor;
+                   back = box->backColor;
+                 },
+                 [&](const CheckBox* check) {
+                   text = check->text;
+                   const int checked = check->checked ? BST_CHECKED : BST_UNCHECKED;
+                   if (checked != shown.checked) Button_SetCheck(item.hwnd, checked);
+                   shown.checked = checked;
+                 },
+                 [&](const ScrollBar* bar) {
+                   const int track = bar->TrackOf(bar->value());
+                   if (track != shown.track) {
+                     SCROLLINFO info{};
+                     info.cbSize = sizeof info;
+                     info.fMask = SIF_POS;
+                     info.nPos = track;
+                     SetScrollInfo(item.hwnd, SB_CTL, &info, TRUE);
+                   }
+                   shown.track = track;
+                 },
+                 [&](const Image* image) { picture = image->picture; },
+                 [&](const Shape* shape) { fore = shape->borderColor; },
+                 [&](const auto*) {},
+             },
+             item.state);
   if (text != shown.text) {
     SetControlText(item.hwnd, text);
     shown.text = text;
@@ -368,10 +362,11 @@ void Form2Win32::RefreshItem(Item& item) {
   shown.fore = fore;
   shown.back = back;
   shown.picture = picture;
-  if (state.enabled != shown.enabled) EnableWindow(item.hwnd, state.enabled);
-  shown.enabled = state.enabled;
-  if (state.visible != shown.visible) ShowWindow(item.hwnd, state.visible ? SW_SHOWNA : SW_HIDE);
-  shown.visible = state.visible;
+  if (state->enabled != shown.enabled) EnableWindow(item.hwnd, state->enabled);
+  shown.enabled = state->enabled;
+  if (state->visible != shown.visible)
+    ShowWindow(item.hwnd, state->visible ? SW_SHOWNA : SW_HIDE);
+  shown.visible = state->visible;
 }
 
 Form2Win32::Item* Form2Win32::Find(HWND child) {
@@ -394,46 +389,36 @@ void Form2Win32::Run(void (Form2::*handler)()) {
 void Form2Win32::OnCommand(int id, int code, HWND child) {
   // IDOK / IDCANCEL from Enter and Escape come without a control: the dialog has no buttons.
   if (!child) return;
-  Item* item = Find(id);
-  if (!item) return;
-  if (item->kind == Kind::CheckBox && code == BN_CLICKED) {
-    static_cast<CheckBox&>(*item->state).checked = Button_GetCheck(child) == BST_CHECKED;
-    Refresh();
-  } else if (code == STN_CLICKED && item->click) {
-    Run(item->click);
-  }
+  // STN_CLICKED and BN_CLICKED are the same code: a click on a label, picture or check box.
+  if (Item* item = Find(id); item && item->click && code == BN_CLICKED) Run(item->click);
 }
 
 LRESULT Form2Win32::OnControlColour(HDC dc, HWND child) {
   const Item* item = Find(child);
-  if (!item || !item->state)
-    return reinterpret_cast<LRESULT>(LabelBackground(dc, hwnd_, kButtonTextColor, false, 0));
-  switch (item->kind) {
-    case Kind::Label: {
-      const auto& label = static_cast<const Label&>(*item->state);
-      return reinterpret_cast<LRESULT>(
-          LabelBackground(dc, hwnd_, label.foreColor, label.opaque, label.backColor));
-    }
-    case Kind::TextBox: {
-      const auto& box = static_cast<const TextBox&>(*item->state);
-      return reinterpret_cast<LRESULT>(
-          LabelBackground(dc, hwnd_, box.foreColor, true, box.backColor));
-    }
-    case Kind::Shape: {
-      const auto& shape = static_cast<const Shape&>(*item->state);
-      return reinterpret_cast<LRESULT>(
-          LabelBackground(dc, hwnd_, shape.borderColor, true, shape.borderColor));
-    }
-    default:
-      return reinterpret_cast<LRESULT>(LabelBackground(dc, hwnd_, kButtonTextColor, false, 0));
-  }
+  auto background = [&](Color fore, bool opaque, Color back) {
+    return reinterpret_cast<LRESULT>(LabelBackground(dc, hwnd_, fore, opaque, back));
+  };
+  if (!item) return background(kButtonTextColor, false, 0);
+  return std::visit(
+      Overloaded{
+          [&](const Label* label) {
+            return background(label->foreColor, label->opaque, label->backColor);
+          },
+          [&](const TextBox* box) { return background(box->foreColor, true, box->backColor); },
+          [&](const Shape* shape) {
+            return background(shape->borderColor, true, shape->borderColor);
+          },
+          [&](const auto*) { return background(kButtonTextColor, false, 0); },
+      },
+      item->state);
 }
 
 void Form2Win32::OnDrawItem(const DRAWITEMSTRUCT& draw) {
   const Item* item = Find(draw.hwndItem);
-  if (!item || item->kind != Kind::Image) return;
+  const auto* image = item ? std::get_if<Image*>(&item->state) : nullptr;
+  if (!image) return;
   FillRect(draw.hDC, &draw.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-  const int picture = static_cast<const Image&>(*item->state).picture;
+  const int picture = (*image)->picture;
   if (picture >= kPicturePoints && picture <= kPictureBackShown && pictures_[picture]) {
     // 24 x 24 at 96 DPI; scaled with the dialog at other DPIs.
     const int size = MulDiv(24, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
@@ -458,10 +443,10 @@ LRESULT CALLBACK Form2Win32::ChildProc(HWND hwnd, UINT message, WPARAM wParam, L
 LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_HSCROLL:
-      if (Item* item = Find(reinterpret_cast<HWND>(lParam));
-          item && item->kind == Kind::ScrollBar &&
-          ApplyScroll(static_cast<ScrollBar&>(*item->state), wParam))
-        Refresh();
+      if (Item* item = Find(reinterpret_cast<HWND>(lParam))) {
+        if (auto* bar = std::get_if<ScrollBar*>(&item->state); bar && ApplyScroll(**bar, wParam))
+          Refresh();
+      }
       return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));

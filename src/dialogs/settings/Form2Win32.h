@@ -5,10 +5,11 @@
 
 #include <windows.h>
 
+#include <variant>
 #include <vector>
 
 #include "dialogs/settings/Form2.h"
-#include "platform/win32/Controls.h"
+#include "dialogs/ControlsWin32.h"
 #include "platform/win32/Window.h"
 
 namespace kordava {
@@ -26,7 +27,9 @@ class Form2Win32 final : public Form2Window {
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(hwnd_); }
 
  private:
-  enum class Kind { Label, ScrollBar, CheckBox, TextBox, Image, Shape, Frame, Line };
+  // The state a child window shows: one of the form's controls, by its kind.
+  using State =
+      std::variant<Label*, ScrollBar*, CheckBox*, TextBox*, Image*, Shape*, Frame*, const Line*>;
   // What a child window showed last, so that only what changed is pushed again.
   struct Shown {
     std::string text;
@@ -38,15 +41,16 @@ class Form2Win32 final : public Form2Window {
     int picture = -1;
     int track = -1;
     int checked = -1;
+    // An auto-sized label's text as last measured, and its size in pixels.
+    std::string measured;
+    SIZE measuredSize{0, 0};
   };
   struct Item {
     int id;
-    Kind kind;
-    Control* state;              // null for a line
+    State state;
     const Control* container;    // Frame1 / Frame2, or null for the dialog itself
-    void (Form2::*click)();      // STN_CLICKED, or null
+    void (Form2::*click)();      // a click (STN_CLICKED, BN_CLICKED), or null
     void (Form2::*mouseMove)();  // WM_MOUSEMOVE over it, or null
-    const Line* line = nullptr;
     HWND hwnd = nullptr;
     Shown shown;
   };
@@ -64,7 +68,7 @@ class Form2Win32 final : public Form2Window {
   void Run(void (Form2::*handler)());
   void Refresh();
   void RefreshItem(Item& item);
-  RECT PixelsOf(const Item& item) const;
+  RECT PixelsOf(Item& item);
   Item* Find(HWND child);
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;

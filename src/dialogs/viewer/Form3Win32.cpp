@@ -4,12 +4,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
-#include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/SystemError.h"
-#include "platform/win32/Unicode.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 

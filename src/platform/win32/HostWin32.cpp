@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 namespace kordava {
 namespace {
@@ -157,8 +157,7 @@ int HostWin32::MessageBoxOnTop(const std::wstring& text, const std::wstring& tit
     style |= MB_TOPMOST | MB_SETFOREGROUND;
     hook = SetWindowsHookExW(WH_CBT, BoxTopmostHook, nullptr, GetCurrentThreadId());
   }
-  const int answer =
-      MessageBoxW(reinterpret_cast<HWND>(owner), text.c_str(), title.c_str(), style);
+  const int answer = MessageBoxW(reinterpret_cast<HWND>(owner), text.c_str(), title.c_str(), style);
   if (hook) UnhookWindowsHookEx(hook);
   if (cursorWasHidden) ::ShowCursor(FALSE);
   if (stepAside && IsWindow(fullScreen)) ShowWindow(fullScreen, SW_SHOW);

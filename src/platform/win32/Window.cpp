@@ -1,8 +1,8 @@
 // The program's own window classes.
 #include "platform/win32/Window.h"
 
+#include "base/win32/Unicode.h"
 #include "platform/win32/SystemError.h"
-#include "platform/win32/Unicode.h"
 
 namespace kordava {
 namespace {
