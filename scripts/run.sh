@@ -11,8 +11,8 @@ cmake --build --preset windows
 source scripts/wine-env.sh
 headless=""
 [[ -n "${DISPLAY:-}" ]] && xdpyinfo >/dev/null 2>&1 || headless=1
-kordava_display
 trap kordava_wine_stop EXIT
+kordava_display
 kordava_wine_prefix
 kordava_wine_start
 

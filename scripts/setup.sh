@@ -17,20 +17,24 @@ for package in "${packages[@]}"; do
     missing+=("$package")
 done
 
+locale_missing=""
+locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$' || locale_missing=1
+((${#missing[@]})) || [[ -n "$locale_missing" ]] || exit 0
+
 # As root the packages are installed directly; otherwise through sudo, or the user is told the
-# exact command to run.
-as_root() {
-  if ((EUID == 0)); then
-    "$@"
-  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-    sudo "$@"
-  else
-    echo "Kordava needs packages that are not installed. Please run:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]:-locales}" >&2
-    [[ "$1" == locale-gen ]] && echo "  and enable cs_CZ.UTF-8 in /etc/locale.gen, then: sudo locale-gen" >&2
-    exit 1
-  fi
-}
+# exact commands to run.
+if ((EUID == 0)); then
+  as_root() { "$@"; }
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  as_root() { sudo "$@"; }
+else
+  echo "Kordava needs what only an administrator can install. Please run:" >&2
+  ((${#missing[@]})) &&
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  [[ -n "$locale_missing" ]] &&
+    echo "  and enable cs_CZ.UTF-8 in /etc/locale.gen, then: sudo locale-gen" >&2
+  exit 1
+fi
 
 if ((${#missing[@]})); then
   as_root apt-get update -qq
@@ -38,7 +42,7 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+if [[ -n "$locale_missing" ]]; then
   as_root sed -i 's/^# *cs_CZ.UTF-8 UTF-8/cs_CZ.UTF-8 UTF-8/' /etc/locale.gen
   grep -q '^cs_CZ.UTF-8 UTF-8' /etc/locale.gen ||
     as_root sh -c "echo 'cs_CZ.UTF-8 UTF-8' >> /etc/locale.gen"

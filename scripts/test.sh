@@ -9,15 +9,18 @@ jobs="$(nproc)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
-# The 3DS reader and picture decoding under libFuzzer, about 45 s each.
-bash scripts/fuzz.sh
+# The 3DS reader and picture decoding under libFuzzer, about 45 s each; KORDAVA_SKIP_FUZZ=1 leaves
+# them out of a run by hand.
+if [[ -z "${KORDAVA_SKIP_FUZZ:-}" ]]; then
+  bash scripts/fuzz.sh
+fi
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 
 source scripts/wine-env.sh
-kordava_display
 trap kordava_wine_stop EXIT
+kordava_display
 kordava_wine_prefix
 kordava_wine_start
 ctest --preset windows

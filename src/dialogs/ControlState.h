@@ -125,6 +125,17 @@ class ScrollBar : public Control {
   std::int16_t low() const { return std::min(minimum_, maximum_); }
   std::int16_t high() const { return std::max(minimum_, maximum_); }
 
+  // A new range. The value stays where it was when the range holds it, and is pulled to the
+  // range's nearer end otherwise, with a Change as for any move.
+  void SetRange(std::int16_t minimum, std::int16_t maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    const std::int16_t next = Clamp(value_);
+    if (next == value_) return;
+    value_ = next;
+    if (Change) Change();
+  }
+
   // The value moves to `value`, kept inside the range; Change follows when it moved.
   void SetValue(std::int16_t value) {
     const std::int16_t next = Clamp(value);

@@ -9,7 +9,9 @@
 
 namespace kordava {
 
-// The file's bytes, or nothing when it cannot be opened or read, or is larger than `maxBytes`.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes);
+// The file's bytes, or nothing when it cannot be opened or read, or is larger than `maxBytes`
+// (then `tooLarge`, when given, is set; the size is checked before anything is read).
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes,
+                                                       bool* tooLarge = nullptr);
 
 }  // namespace kordava

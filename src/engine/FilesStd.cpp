@@ -1,4 +1,6 @@
 // ReadWholeFile for the native build (narrow paths are UTF-8 there).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -6,27 +8,26 @@
 
 namespace kordava {
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes,
+                                                       bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   std::FILE* file = std::fopen(std::string(path).c_str(), "rb");
   if (!file) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[1 << 16];
-  bool ok = true;
-  while (true) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    if (got > maxBytes - bytes.size()) {
-      ok = false;
-      break;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) {
-      ok = !std::ferror(file);
-      break;
+  std::optional<std::vector<std::uint8_t>> result;
+  struct stat info {};
+  // The size is known before anything is read: a file over the limit costs nothing.
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+      if (tooLarge) *tooLarge = true;
+    } else {
+      std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+      // A file that shrank meanwhile is unreadable; one that grew is read as it was measured.
+      if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size() && !std::ferror(file))
+        result = std::move(bytes);
     }
   }
   std::fclose(file);
-  if (!ok) return std::nullopt;
-  return bytes;
+  return result;
 }
 
 }  // namespace kordava

@@ -14,7 +14,7 @@ class GlContext {
  public:
   virtual ~GlContext() = default;
   // False once the window is gone; the engine then draws nothing and presents nothing.
-  virtual bool Usable() = 0;
+  virtual bool Usable() const = 0;
   // The size of the drawable in pixels (the window's client area).
   virtual void DrawableSize(int& width, int& height) = 0;
   virtual void MakeCurrent() = 0;

@@ -60,7 +60,7 @@ class EglContext final : public GlContext {
     eglDestroyContext(display_, context_);
     eglDestroySurface(display_, surface_);
   }
-  bool Usable() override { return true; }
+  bool Usable() const override { return true; }
   void DrawableSize(int& width, int& height) override {
     width = width_;
     height = height_;

@@ -13,8 +13,9 @@ namespace kordava {
 class MappedFile {
  public:
   // Maps the file at the UTF-8 `path`; nullptr when it cannot be opened or mapped, or is larger
-  // than `maxBytes`. An empty file gives an empty view.
-  static std::unique_ptr<MappedFile> Open(std::string_view path, std::size_t maxBytes);
+  // than `maxBytes` (then `tooLarge`, when given, is set). An empty file gives an empty view.
+  static std::unique_ptr<MappedFile> Open(std::string_view path, std::size_t maxBytes,
+                                          bool* tooLarge = nullptr);
   virtual ~MappedFile() = default;
   virtual std::span<const std::uint8_t> Bytes() const = 0;
 };

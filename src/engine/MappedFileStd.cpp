@@ -28,13 +28,17 @@ class PosixMappedFile final : public MappedFile {
 
 }  // namespace
 
-std::unique_ptr<MappedFile> MappedFile::Open(std::string_view path, std::size_t maxBytes) {
+std::unique_ptr<MappedFile> MappedFile::Open(std::string_view path, std::size_t maxBytes,
+                                             bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
   std::unique_ptr<MappedFile> result;
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<unsigned long long>(info.st_size) <= maxBytes) {
+  const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+  if (sized && static_cast<unsigned long long>(info.st_size) > maxBytes && tooLarge)
+    *tooLarge = true;
+  if (sized && static_cast<unsigned long long>(info.st_size) <= maxBytes) {
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) {
       result = std::make_unique<PosixMappedFile>(nullptr, 0);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Model3ds.h"
@@ -15,6 +16,18 @@ namespace kordava {
 // perspective (45 degrees across the window's smaller side) a fitted model at z = 500 and zoom 1
 // spans about three quarters of that side, whatever way it turns.
 inline constexpr float kStandardRadius = 150.0f;
+
+// What a loaded mesh costs in memory for each vertex and face of the file's lists, from the
+// reader's lists to the arrays handed to OpenGL and the driver's copy of them (a file of 12.5
+// million faces peaked at 2.09 GB). Models whose estimate exceeds the memory budget are refused.
+struct MeshCost {
+  std::uint64_t perVertex, perFace;
+};
+inline constexpr MeshCost kMeshCost{20, 168};
+
+constexpr std::uint64_t EstimatedMeshBytes(std::uint64_t vertices, std::uint64_t faces) {
+  return vertices * kMeshCost.perVertex + faces * kMeshCost.perFace;
+}
 
 // Mirrors y (and reverses each face's winding to keep it outward), so that the file's
 // right-handed coordinates read the same in the layer's left-handed ones: a model seen from its

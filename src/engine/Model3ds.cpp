@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "engine/MappedFile.h"
+#include "engine/MeshGeometry.h"
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {
@@ -27,8 +29,6 @@ enum ChunkId : std::uint16_t {
 };
 
 constexpr std::size_t kHeader = 6;
-// Object names are at most ten characters in the format; longer ones are read up to this.
-constexpr std::size_t kMaxName = 256;
 
 // A bounded little-endian reader over part of the file.
 class Bytes {
@@ -44,15 +44,15 @@ class Bytes {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
   }
-  // Skips a zero-terminated name; false when it runs to the end without its terminator.
+  // Skips a zero-terminated name of any length (the format's names have ten characters at most,
+  // but the chunk bounds what a file may hold); false when it runs to the end without its
+  // terminator.
   bool SkipName() {
-    const std::size_t limit = std::min(Left(), kMaxName);
-    for (std::size_t i = 0; i < limit; ++i)
-      if (data_[pos_ + i] == 0) {
-        pos_ += i + 1;
-        return true;
-      }
-    return false;
+    const std::span<const std::uint8_t> rest = Rest();
+    const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
+    if (end == rest.end()) return false;
+    pos_ += static_cast<std::size_t>(end - rest.begin()) + 1;
+    return true;
   }
   // The rest, from the current position.
   std::span<const std::uint8_t> Rest() const { return data_.subspan(pos_); }
@@ -278,24 +278,36 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
 
 }  // namespace
 
-ModelData Read3ds(std::span<const std::uint8_t> bytes) {
-  // First the sizes, so that every list is allocated once (never more than the file's counts,
-  // which its bytes bound); then the data, straight into place.
-  std::size_t vertexTotal = 0, faceTotal = 0;
-  bool anyUvs = false;
+ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
+  ModelCounts counts;
   ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
     const MeshParts parts = FindParts(mesh);
     if (parts.vertexCount == 0 || parts.faceCount == 0) return;
-    vertexTotal += parts.vertexCount;
-    faceTotal += parts.faceCount;
-    anyUvs = anyUvs || parts.uvCount > 0;
+    counts.vertices += parts.vertexCount;
+    counts.faces += parts.faceCount;
+    counts.uvs = counts.uvs || parts.uvCount > 0;
   });
+  return counts;
+}
+
+ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
+                  bool* overBudget) {
+  if (overBudget) *overBudget = false;
+  // First the sizes, so that every list is allocated once (never more than the file's counts,
+  // which its bytes bound) and a model too large for the machine costs nothing; then the data,
+  // straight into place.
+  const ModelCounts counts = Count3ds(bytes);
   ModelData model;
-  if (faceTotal == 0) return model;
-  model.positions.resize(vertexTotal * 3);
-  if (anyUvs) model.uvs.resize(vertexTotal * 2);
-  model.indices.resize(faceTotal * 3);
-  model.smoothing.resize(faceTotal);
+  if (counts.faces == 0) return model;
+  if (EstimatedMeshBytes(counts.vertices, counts.faces) > memoryBudget) {
+    if (overBudget) *overBudget = true;
+    return model;
+  }
+  const bool anyUvs = counts.uvs;
+  model.positions.resize(counts.vertices * 3);
+  if (anyUvs) model.uvs.resize(counts.vertices * 2);
+  model.indices.resize(counts.faces * 3);
+  model.smoothing.resize(counts.faces);
   std::size_t vertices = 0, faces = 0;
   ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
     Merge(FindParts(mesh), anyUvs, model, vertices, faces);
@@ -307,10 +319,53 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes) {
   return model;
 }
 
-ModelData Read3dsFile(std::string_view path) {
-  const auto file = MappedFile::Open(path, kMax3dsFileBytes);
+std::uint64_t ModelMemoryBudget() {
+  const std::uint64_t physical = PhysicalMemoryBytes();
+  // A system that does not say gets the budget of a small machine.
+  return (physical ? physical : std::uint64_t{2} << 30) / 4;
+}
+
+namespace {
+
+std::unique_ptr<MappedFile> Open3ds(std::string_view path, ModelError* error) {
+  if (error) *error = ModelError::None;
+  bool tooLarge = false;
+  auto file = MappedFile::Open(path, kMax3dsFileBytes, &tooLarge);
+  if (!file && error) *error = tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
+  return file;
+}
+
+}  // namespace
+
+ModelData Read3dsFile(std::string_view path, ModelError* error) {
+  const auto file = Open3ds(path, error);
   if (!file) return {};
-  return Read3ds(file->Bytes());
+  bool overBudget = false;
+  ModelData model = Read3ds(file->Bytes(), ModelMemoryBudget(), &overBudget);
+  if (overBudget && error) *error = ModelError::TooMuchMemory;
+  return model;
+}
+
+ModelError Check3dsFile(std::string_view path) {
+  ModelError error = ModelError::None;
+  const auto file = Open3ds(path, &error);
+  if (!file) return error;
+  const ModelCounts counts = Count3ds(file->Bytes());
+  return EstimatedMeshBytes(counts.vertices, counts.faces) > ModelMemoryBudget()
+             ? ModelError::TooMuchMemory
+             : ModelError::None;
+}
+
+std::string ModelTooLargeText(ModelError error) {
+  switch (error) {
+    case ModelError::FileTooLarge:
+      return "soubor smí mít nejvýše " + std::to_string(kMax3dsFileBytes / (1024 * 1024)) + " MB";
+    case ModelError::TooMuchMemory:
+      return "smí zabrat nejvýše čtvrtinu paměti počítače, " +
+             std::to_string(ModelMemoryBudget() / (1024 * 1024)) + " MB";
+    default:
+      return "";
+  }
 }
 
 }  // namespace kordava

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,13 +25,37 @@ struct ModelData {
   std::size_t FaceCount() const { return indices.size() / 3; }
 };
 
-ModelData Read3ds(std::span<const std::uint8_t> bytes);
+// The lists' sizes before damaged parts are dropped: what reading the file would allocate.
+struct ModelCounts {
+  std::size_t vertices = 0, faces = 0;
+  bool uvs = false;
+};
+ModelCounts Count3ds(std::span<const std::uint8_t> bytes);
 
-// Reads the file at the UTF-8 `path`; a path that names no file or a file that cannot be read
-// gives an empty model.
-ModelData Read3dsFile(std::string_view path);
+// Reads every mesh object. A model whose mesh would take more than `memoryBudget` bytes
+// (EstimatedMeshBytes of its counts) is refused before anything is allocated: an empty model,
+// with `overBudget` set when given.
+ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
+                  bool* overBudget = nullptr);
 
-// 3DS files are mapped whole; larger ones are treated as unreadable.
+// 3DS files are mapped whole; larger ones are refused.
 inline constexpr std::size_t kMax3dsFileBytes = std::size_t{1} << 30;
+
+// Why a model file gave nothing.
+enum class ModelError { None, NoFile, FileTooLarge, TooMuchMemory };
+
+// The memory a model may take: a quarter of the machine's.
+std::uint64_t ModelMemoryBudget();
+
+// Reads the file at the UTF-8 `path` within ModelMemoryBudget. A path that names no file, a file
+// that cannot be read and a model too large give an empty model (`error`, when given, says why).
+ModelData Read3dsFile(std::string_view path, ModelError* error = nullptr);
+
+// What Read3dsFile would say of the file, from its size and its lists' counts, without reading
+// the model.
+ModelError Check3dsFile(std::string_view path);
+
+// The limit that `error` went over, in Czech for the user's messages; empty for the others.
+std::string ModelTooLargeText(ModelError error);
 
 }  // namespace kordava

@@ -7,17 +7,24 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace kordava {
 
-// The largest picture that is decoded at all: 16384 pixels a side and 64 megapixels, that is at
-// most 256 MB of decoded pixels whatever a header claims.
-inline constexpr int kMaxPictureSide = 16384;
-inline constexpr std::int64_t kMaxPicturePixels = 64ll * 1024 * 1024;
-// No JPG or BMP packs more pixels than this into one byte of its file (a run-length BMP about
-// 128, a flat JPG about 256); a header that claims more is lying.
+// How large a picture may be. The 3D layer's textures and the texture viewer each have their own.
+struct PictureLimits {
+  int maxSide;
+  std::int64_t maxPixels;
+};
+// Textures: 16384 pixels a side and 64 megapixels, at most 256 MB of decoded pixels.
+inline constexpr PictureLimits kTextureLimits{16384, 64ll * 1024 * 1024};
+// The viewer scrolls any width or height, so only the total counts there (as many pixels as a
+// texture may have, with its own window bitmap beside them).
+inline constexpr PictureLimits kViewerLimits{1 << 24, 64ll * 1024 * 1024};
+// No JPG or BMP packs more pixels than this into one byte of the part of its file that holds the
+// picture (a run-length BMP about 128, a flat JPG about 256); a header that claims more is lying.
 inline constexpr std::int64_t kMaxPixelsPerFileByte = 1024;
 // Picture files are read whole; none that we decode can be larger.
 inline constexpr std::size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
@@ -28,20 +35,30 @@ struct Picture {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
-// Why a picture was not decoded.
-enum class PictureError { None, NoFile, NotAPicture, TooLarge };
+// Why a picture was not decoded. The last three are the limits it went over.
+enum class PictureError { None, NoFile, NotAPicture, FileTooLarge, TooWide, TooManyPixels };
 
-// The width and height that the header of a JPG or BMP announces, or nothing when the bytes are
-// not such a picture.
-std::optional<std::pair<int, int>> PictureSize(std::span<const std::uint8_t> bytes);
+constexpr bool IsTooLarge(PictureError error) {
+  return error == PictureError::FileTooLarge || error == PictureError::TooWide ||
+         error == PictureError::TooManyPixels;
+}
 
-// Decodes JPG or BMP bytes. Nothing when the bytes are not a picture of those kinds or when its
-// size is beyond the limits above (`error`, when given, tells which).
+// The limit that `error` went over, in Czech for the user's messages ("nejvýše 16384 pixelů na
+// stranu"); empty when `error` is not one of the too-large ones.
+std::string TooLargeLimitText(PictureError error, const PictureLimits& limits);
+
+// Decodes JPG or BMP bytes (BMPs uncompressed or run-length coded). Nothing when the bytes are not
+// a picture of those kinds or when its size is beyond `limits` (`error`, when given, tells why).
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes,
-                                     PictureError* error = nullptr);
+                                     PictureError* error = nullptr,
+                                     const PictureLimits& limits = kTextureLimits);
 
 // Reads the file at the UTF-8 `path` (wide API on Windows) and decodes it.
-std::optional<Picture> LoadPictureFile(std::string_view path, PictureError* error = nullptr);
+std::optional<Picture> LoadPictureFile(std::string_view path, PictureError* error = nullptr,
+                                       const PictureLimits& limits = kTextureLimits);
+
+// What LoadPictureFile would say of the file, from its size and header, without decoding it.
+PictureError CheckPictureFile(std::string_view path, const PictureLimits& limits);
 
 // Halves the picture (averaging 2 x 2 blocks) until neither side exceeds `maxSide`.
 void ShrinkToFit(Picture& picture, int maxSide);

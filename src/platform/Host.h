@@ -41,13 +41,13 @@ class Host {
 
   // Settings and the user's locale.
   virtual SettingsStore& Store() = 0;
-  virtual NumberFormat Numbers() = 0;
+  virtual NumberFormat Numbers() const = 0;
   // The user's general date-and-time form: short date, a blank, long time; no time at midnight.
-  virtual std::string FormatDateTime(const FileTime& time) = 0;
+  virtual std::string FormatDateTime(const FileTime& time) const = 0;
 
   // The process.
-  virtual std::string CommandLine() = 0;     // the arguments after the program's name
-  virtual std::string ProgramFolder() = 0;   // the folder that holds the program file
+  virtual std::string CommandLine() const = 0;     // the arguments after the program's name
+  virtual std::string ProgramFolder() const = 0;  // the folder that holds the program file
   virtual bool EarlierInstanceRunning() = 0;
   virtual void PumpEvents() = 0;             // one turn of the event dispatch
   virtual void SetCursorShown(bool shown) = 0;  // ShowCursor(TRUE/FALSE)
@@ -74,9 +74,9 @@ class Host {
 
   // Files. A path counts as present when it names an ordinary file: not a folder, not hidden,
   // not a system file.
-  virtual bool IsPresentFile(std::string_view path) = 0;
-  virtual std::optional<std::int64_t> FileLength(std::string_view path) = 0;
-  virtual std::optional<FileTime> FileModified(std::string_view path) = 0;
+  virtual bool IsPresentFile(std::string_view path) const = 0;
+  virtual std::optional<std::int64_t> FileLength(std::string_view path) const = 0;
+  virtual std::optional<FileTime> FileModified(std::string_view path) const = 0;
 
  protected:
   // Never return (a test's fake may throw instead).

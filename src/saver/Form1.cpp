@@ -2,6 +2,10 @@
 #include "saver/Form1.h"
 
 #include <cctype>
+#include <string>
+
+#include "engine/Model3ds.h"
+#include "engine/Picture.h"
 
 namespace kordava {
 namespace {
@@ -10,6 +14,15 @@ constexpr char kTextureMissing[] =
     "Nastavená textura nenalezena, zobrazení nebude správné. Texturu změňte v menu Nastavení";
 constexpr char kModelMissing[] =
     "Nastavený model nenalezen, zobrazení nebude správné. Model změňte v menu Nastavení";
+// A texture or model present but refused for its size, with the limit it went over.
+std::string TextureTooLarge(const std::string& limit) {
+  return "Nastavená textura je příliš velká (" + limit +
+         "), zobrazení nebude správné. Texturu změňte v menu Nastavení";
+}
+std::string ModelTooLarge(const std::string& limit) {
+  return "Nastavený model je příliš velký (" + limit +
+         "), zobrazení nebude správné. Model změňte v menu Nastavení";
+}
 // Mouse-move events tolerated before the saver stops.
 constexpr int kToleratedMoves = 10;
 
@@ -53,10 +66,20 @@ void Form1::Form_Load() {
       break;
   }
 
-  if (!host_.IsPresentFile(nastaveni_.Textura))
+  if (!host_.IsPresentFile(nastaveni_.Textura)) {
     host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-  if (!host_.IsPresentFile(nastaveni_.Model))
+  } else if (const PictureError error = CheckPictureFile(nastaveni_.Textura, kTextureLimits);
+             IsTooLarge(error)) {
+    host_.ShowMessage(TextureTooLarge(TooLargeLimitText(error, kTextureLimits)), "",
+                      MessageIcon::Critical, MessageButtons::Ok);
+  }
+  if (!host_.IsPresentFile(nastaveni_.Model)) {
     host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+  } else if (const ModelError error = Check3dsFile(nastaveni_.Model);
+             error == ModelError::FileTooLarge || error == ModelError::TooMuchMemory) {
+    host_.ShowMessage(ModelTooLarge(ModelTooLargeText(error)), "", MessageIcon::Critical,
+                      MessageButtons::Ok);
+  }
 
   std::int16_t topmost = kTrue;
   VzdyNahore(window_, topmost);

@@ -421,9 +421,10 @@ TEST_F(SettingsDialog, ClickedCheckBoxesShowTheirStateAndOkSavesIt) {
   HWND dialog = Open(program);
   ASSERT_NE(dialog, nullptr);
   HWND reflection = GetDlgItem(dialog, IDC_Check1), fps = GetDlgItem(dialog, IDC_Check2);
+  // Handled in the order posted: once the last click shows, the others have been handled too.
+  PostMessageW(fps, BM_CLICK, 0, 0);
+  PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(reflection, BM_CLICK, 0, 0);
-  PostMessageW(fps, BM_CLICK, 0, 0);
-  PostMessageW(fps, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; },
                         3000));
   EXPECT_EQ(SendMessageW(fps, BM_GETCHECK, 0, 0), BST_UNCHECKED);

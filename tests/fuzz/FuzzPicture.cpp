@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace kordava;
   auto picture = DecodePicture({data, size});
   if (!picture) return 0;
-  if (picture->width < 1 || picture->height < 1 || picture->width > kMaxPictureSide ||
-      picture->height > kMaxPictureSide ||
+  if (picture->width < 1 || picture->height < 1 || picture->width > kTextureLimits.maxSide ||
+      picture->height > kTextureLimits.maxSide ||
       picture->rgba.size() != static_cast<std::size_t>(picture->width) * picture->height * 4)
     std::abort();
   ShrinkToFit(*picture, 64);

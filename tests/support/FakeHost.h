@@ -50,8 +50,8 @@ class FakeHost : public Host {
   std::function<void()> onPump;   // what the event queue delivers on a pump
 
   SettingsStore& Store() override { return store; }
-  NumberFormat Numbers() override { return numbers; }
-  std::string FormatDateTime(const FileTime& t) override {
+  NumberFormat Numbers() const override { return numbers; }
+  std::string FormatDateTime(const FileTime& t) const override {
     char text[64];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.day, t.month, t.year);
     std::string result = text;
@@ -61,8 +61,8 @@ class FakeHost : public Host {
     }
     return result;
   }
-  std::string CommandLine() override { return commandLine; }
-  std::string ProgramFolder() override { return programFolder; }
+  std::string CommandLine() const override { return commandLine; }
+  std::string ProgramFolder() const override { return programFolder; }
   bool EarlierInstanceRunning() override { return earlierInstance; }
   void PumpEvents() override {
     ++pumps;
@@ -89,15 +89,15 @@ class FakeHost : public Host {
   }
   void ShellOpen(std::string_view address) override { shellOpened.emplace_back(address); }
   void ShowForm(FormId form, WindowHandle owner) override { formsShown.push_back({form, owner}); }
-  bool IsPresentFile(std::string_view path) override {
+  bool IsPresentFile(std::string_view path) const override {
     return presentFiles.count(std::string(path)) != 0;
   }
-  std::optional<std::int64_t> FileLength(std::string_view path) override {
+  std::optional<std::int64_t> FileLength(std::string_view path) const override {
     auto it = fileLengths.find(std::string(path));
     if (it == fileLengths.end()) return std::nullopt;
     return it->second;
   }
-  std::optional<FileTime> FileModified(std::string_view path) override {
+  std::optional<FileTime> FileModified(std::string_view path) const override {
     auto it = fileTimes.find(std::string(path));
     if (it == fileTimes.end()) return std::nullopt;
     return it->second;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "FakeHost.h"
+#include "engine/Model3ds.h"
 #include "saver/Form1.h"
 
 namespace kordava {
@@ -133,6 +137,41 @@ TEST_F(Form1Test, SaverWarnsAboutTheTextureThenTheModelAndRuns) {
   EXPECT_EQ(window.calls, (std::vector<std::string>{"maximize", "topmost", "show", "unload"}));
   EXPECT_EQ(host.cursorCalls, (std::vector<bool>{false, true}));
   EXPECT_EQ(host.pumps, 1);
+}
+
+TEST_F(Form1Test, SaverWarnsAboutATextureOrModelTooLargeWithTheLimit) {
+  // A BMP header of 16384 x 16384 pixels, and a sparse model file one byte over the cap.
+  const auto folder = std::filesystem::temp_directory_path();
+  const std::string texture = (folder / "kordava-form1-large.bmp").string();
+  const std::string model = (folder / "kordava-form1-large.3ds").string();
+  {
+    std::vector<std::uint8_t> bmp(54, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(10, 54), put32(14, 40), put32(18, 16384), put32(22, 16384);
+    bmp[26] = 1, bmp[28] = 24;
+    std::ofstream(texture, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), 54);
+    std::ofstream(model, std::ios::binary).put('M');
+    std::filesystem::resize_file(model, kMax3dsFileBytes + 1);
+  }
+  host.commandLine = "/s";
+  host.store.Write("Textura", texture);
+  host.store.Write("Model", model);
+  host.presentFiles = {texture, model};
+  host.onPump = [this] { form.Form_KeyPress(); };
+  EXPECT_EQ(Load(), 0);
+  std::filesystem::remove(texture);
+  std::filesystem::remove(model);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text,
+            "Nastavená textura je příliš velká (nejvýše 67108864 pixelů celkem), zobrazení "
+            "nebude správné. Texturu změňte v menu Nastavení");
+  EXPECT_EQ(host.messages[1].text,
+            "Nastavený model je příliš velký (soubor smí mít nejvýše 1024 MB), zobrazení nebude "
+            "správné. Model změňte v menu Nastavení");
+  EXPECT_EQ(host.messages[1].icon, MessageIcon::Critical);
 }
 
 TEST_F(Form1Test, TheEleventhMouseMoveStopsTheSaver) {

@@ -7,6 +7,7 @@
 
 #include "Writer3ds.h"
 #include "engine/Engine3D.h"
+#include "engine/MeshGeometry.h"
 #include "engine/Model3ds.h"
 
 namespace kordava {
@@ -123,8 +124,8 @@ TEST(Read3ds, DamagedFilesGiveTheirValidPart) {
                     faces})),
        2, 0},
       {"unterminated name", File(Chunk(0x4000, Bytes(40, 'x'))), 0, 0},
-      {"very long name", File(Object(std::string(5000, 'n'), SquareMesh())), 0, 0},
-      {"name at the limit", File(Object(std::string(200, 'n'), SquareMesh())), 4, 2},
+      {"name of 200 characters", File(Object(std::string(200, 'n'), SquareMesh())), 4, 2},
+      {"name over 256 characters", File(Object(std::string(5000, 'n'), SquareMesh())), 4, 2},
       {"trailing garbage", Concat({SquareFile(), Bytes(1000, 0xEE)}), 4, 2},
       {"second main chunk ignored", Concat({SquareFile(), SquareFile()}), 4, 2},
   };
@@ -135,6 +136,22 @@ TEST(Read3ds, DamagedFilesGiveTheirValidPart) {
     EXPECT_EQ(model.VertexCount(), c.vertices);
     EXPECT_EQ(model.FaceCount(), c.faces);
   }
+}
+
+TEST(Read3ds, AModelBeyondTheMemoryBudgetIsRefusedBeforeItIsRead) {
+  const Bytes file = SquareFile();
+  const std::uint64_t cost = EstimatedMeshBytes(4, 2);
+  for (const std::uint64_t budget : {cost - 1, cost}) {
+    SCOPED_TRACE(budget);
+    bool overBudget = false;
+    const ModelData model = Read3ds(file, budget, &overBudget);
+    EXPECT_EQ(overBudget, budget < cost);
+    EXPECT_EQ(model.FaceCount(), budget < cost ? 0u : 2u);
+  }
+  const ModelCounts counts = Count3ds(file);
+  EXPECT_EQ(counts.vertices, 4u);
+  EXPECT_EQ(counts.faces, 2u);
+  EXPECT_GT(ModelMemoryBudget(), 0u);
 }
 
 TEST(Read3ds, SmoothingAndTextureListsOfTheWrongLength) {

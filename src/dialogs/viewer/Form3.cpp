@@ -15,21 +15,10 @@ constexpr std::int64_t kRangeLimit = 32767;
 
 const std::string_view kCrLf = "\r\n";
 
-// Gives a scroll bar a new maximum. The position stays where it was when the new range holds it,
-// and is pulled to the range's nearer end otherwise, with a Change as for any move.
+// Gives a scroll bar a new maximum; a range of 16-bit values stops at kRangeLimit.
 void SetMaximum(ScrollBar& bar, std::int64_t span) {
-  const auto maximum =
-      static_cast<std::int16_t>(std::clamp<std::int64_t>(span, -32768, kRangeLimit));
-  if (maximum == bar.maximum()) return;
-  const std::int16_t before = bar.value();
-  ScrollBar next(bar.minimum(), maximum, before);
-  static_cast<Control&>(next) = bar;
-  next.smallChange = bar.smallChange;
-  next.largeChange = bar.largeChange;
-  next.Change = std::move(bar.Change);
-  next.Scroll = std::move(bar.Scroll);
-  bar = std::move(next);
-  if (bar.value() != before && bar.Change) bar.Change();
+  bar.SetRange(bar.minimum(),
+               static_cast<std::int16_t>(std::clamp<std::int64_t>(span, -32768, kRangeLimit)));
 }
 
 // The picture offset for a scroll position; scaled when the overhang exceeds the bar's range.
@@ -43,15 +32,20 @@ std::string UnreadableTextureText(const std::string& path, PictureError error) {
   switch (error) {
     case PictureError::NoFile:
       return text + "soubor nelze přečíst.";
-    case PictureError::TooLarge:
-      return text + "obrázek je příliš velký (nejvýše " + std::to_string(kMaxPictureSide) +
-             " pixelů na stranu).";
+    case PictureError::FileTooLarge:
+    case PictureError::TooWide:
+    case PictureError::TooManyPixels:
+      return text + "obrázek je příliš velký (" + TooLargeLimitText(error, kViewerLimits) + ").";
     default:
       return text + "soubor není obrázek ve formátu JPG nebo BMP, který by šlo přečíst.";
   }
 }
 
 }  // namespace
+
+std::optional<Picture> LoadViewerPicture(const std::string& path, PictureError* error) {
+  return LoadPictureFile(path, error, kViewerLimits);
+}
 
 std::string FileNameOf(std::string_view path) {
   const size_t slash = path.rfind('\\');

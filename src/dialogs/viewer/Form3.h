@@ -17,10 +17,12 @@
 
 namespace kordava {
 
-// Reads and decodes a picture file, as the 3D layer does (LoadPictureFile); nothing, with the
-// reason in `error`, when it cannot.
+// Reads and decodes a picture file; nothing, with the reason in `error`, when it cannot.
 using PictureLoader =
     std::function<std::optional<Picture>(const std::string& path, PictureError* error)>;
+
+// The viewer's loader: LoadPictureFile within the viewer's own limits.
+std::optional<Picture> LoadViewerPicture(const std::string& path, PictureError* error);
 
 // The file name of a path: its text after the last backslash, or the whole path without one.
 std::string FileNameOf(std::string_view path);
@@ -41,7 +43,7 @@ inline constexpr int kInformationPicture = 1;
 
 class Form3 {
  public:
-  Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader = LoadPictureFile);
+  Form3(Host& host, NastaveniRecord& nastaveni, PictureLoader loader = LoadViewerPicture);
   Form3(const Form3&) = delete;  // the scroll bars' notifications point at this form
   Form3& operator=(const Form3&) = delete;
 

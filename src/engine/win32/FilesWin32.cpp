@@ -6,14 +6,18 @@
 
 namespace kordava {
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes,
+                                                       bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::vector<std::uint8_t>> result;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
-      static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
+  const bool sized = GetFileSizeEx(file, &size) && size.QuadPart >= 0;
+  if (sized && static_cast<unsigned long long>(size.QuadPart) > maxBytes && tooLarge)
+    *tooLarge = true;
+  if (sized && static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
     size_t done = 0;
     bool ok = true;

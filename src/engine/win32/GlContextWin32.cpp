@@ -47,7 +47,7 @@ class WglContext final : public GlContext {
     wglDeleteContext(context_);
     if (IsWindow(window_)) ReleaseDC(window_, dc_);
   }
-  bool Usable() override { return IsWindow(window_) != FALSE; }
+  bool Usable() const override { return IsWindow(window_) != FALSE; }
   void DrawableSize(int& width, int& height) override {
     RECT client{};
     GetClientRect(window_, &client);

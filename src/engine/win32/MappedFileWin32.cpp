@@ -24,15 +24,19 @@ class Win32MappedFile final : public MappedFile {
 
 }  // namespace
 
-std::unique_ptr<MappedFile> MappedFile::Open(std::string_view path, std::size_t maxBytes) {
+std::unique_ptr<MappedFile> MappedFile::Open(std::string_view path, std::size_t maxBytes,
+                                             bool* tooLarge) {
+  if (tooLarge) *tooLarge = false;
   HANDLE file =
       CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   std::unique_ptr<MappedFile> result;
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
-      static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
+  const bool sized = GetFileSizeEx(file, &size) && size.QuadPart >= 0;
+  if (sized && static_cast<unsigned long long>(size.QuadPart) > maxBytes && tooLarge)
+    *tooLarge = true;
+  if (sized && static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
     if (size.QuadPart == 0) {
       result = std::make_unique<Win32MappedFile>(nullptr, 0);
     } else if (HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr)) {

@@ -59,14 +59,14 @@ HostWin32& TheHost() {
   return host;
 }
 
-NumberFormat HostWin32::Numbers() {
+NumberFormat HostWin32::Numbers() const {
   NumberFormat format;
   const std::wstring separator = LocaleText(LOCALE_SDECIMAL);
   if (!separator.empty()) format.decimalSeparator = Narrow(separator);
   return format;
 }
 
-std::string HostWin32::FormatDateTime(const FileTime& time) {
+std::string HostWin32::FormatDateTime(const FileTime& time) const {
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(time.year);
   st.wMonth = static_cast<WORD>(time.month);
@@ -85,7 +85,7 @@ std::string HostWin32::FormatDateTime(const FileTime& time) {
   return Narrow(text);
 }
 
-std::string HostWin32::CommandLine() {
+std::string HostWin32::CommandLine() const {
   // Skip the program's name (quoted or not) and the blanks after it, as the classic
   // command-line text of a program does.
   const wchar_t* p = GetCommandLineW();
@@ -100,7 +100,7 @@ std::string HostWin32::CommandLine() {
   return Narrow(p);
 }
 
-std::string HostWin32::ProgramFolder() {
+std::string HostWin32::ProgramFolder() const {
   std::vector<wchar_t> buffer(MAX_PATH);
   while (true) {
     const DWORD length =
@@ -224,15 +224,14 @@ std::optional<std::string> HostWin32::ShowOpenFile(const OpenFileRequest& reques
 }
 
 void HostWin32::ShellOpen(std::string_view address) {
-  const std::string text(address);
-  ShellExecuteA(nullptr, nullptr, text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, nullptr, Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void HostWin32::ShowForm(FormId form, WindowHandle owner) {
   if (formOpener) formOpener(form, owner);
 }
 
-bool HostWin32::IsPresentFile(std::string_view path) {
+bool HostWin32::IsPresentFile(std::string_view path) const {
   // Attributes of the path itself: wildcards in a stored path must not match some other file.
   if (path.find_first_of("*?") != std::string_view::npos) return false;
   const auto data = Attributes(path);
@@ -242,13 +241,13 @@ bool HostWin32::IsPresentFile(std::string_view path) {
   return (data->dwFileAttributes & kNotOrdinary) == 0;
 }
 
-std::optional<std::int64_t> HostWin32::FileLength(std::string_view path) {
+std::optional<std::int64_t> HostWin32::FileLength(std::string_view path) const {
   const auto data = Attributes(path);
   if (!data) return std::nullopt;
   return (static_cast<std::int64_t>(data->nFileSizeHigh) << 32) | data->nFileSizeLow;
 }
 
-std::optional<FileTime> HostWin32::FileModified(std::string_view path) {
+std::optional<FileTime> HostWin32::FileModified(std::string_view path) const {
   const auto data = Attributes(path);
   if (!data) return std::nullopt;
   SYSTEMTIME utc{}, local{};

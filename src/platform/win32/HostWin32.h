@@ -24,10 +24,10 @@ class HostWin32 final : public Host {
   void SetFullScreenWindow(WindowHandle window) { fullScreen_ = window; }
 
   SettingsStore& Store() override { return store_; }
-  NumberFormat Numbers() override;
-  std::string FormatDateTime(const FileTime& time) override;
-  std::string CommandLine() override;
-  std::string ProgramFolder() override;
+  NumberFormat Numbers() const override;
+  std::string FormatDateTime(const FileTime& time) const override;
+  std::string CommandLine() const override;
+  std::string ProgramFolder() const override;
   bool EarlierInstanceRunning() override;
   void PumpEvents() override;
   // Waits for and dispatches messages until the process ends; what drives the dialogs.
@@ -40,9 +40,9 @@ class HostWin32 final : public Host {
   std::optional<std::string> ShowOpenFile(const OpenFileRequest& request) override;
   void ShellOpen(std::string_view address) override;
   void ShowForm(FormId form, WindowHandle owner) override;
-  bool IsPresentFile(std::string_view path) override;
-  std::optional<std::int64_t> FileLength(std::string_view path) override;
-  std::optional<FileTime> FileModified(std::string_view path) override;
+  bool IsPresentFile(std::string_view path) const override;
+  std::optional<std::int64_t> FileLength(std::string_view path) const override;
+  std::optional<FileTime> FileModified(std::string_view path) const override;
 
  private:
   // Puts up a message box where it is seen, clearing the screen for it; a fatal box, and any
