@@ -104,6 +104,14 @@ class Globals3D {
 
 struct MeshData;
 
+// The flags of LoadModelFile, named.
+struct ModelLoading {
+  std::int16_t lightmaps, centre, hierarchy, fit, smooth;
+};
+// How the saver and the settings dialog's polygon count load a model: centred, fitted to the
+// standard size, smooth.
+inline constexpr ModelLoading kSaverModelLoading{0, -1, 0, -1, -1};
+
 class Mesh3D {
  public:
   Mesh3D();
@@ -123,6 +131,9 @@ class Mesh3D {
   //   `smooth`     normals from the file's smoothing groups (otherwise every face is flat).
   void LoadModelFile(std::string_view path, std::int16_t lightmaps, std::int16_t centre,
                      std::int16_t hierarchy, std::int16_t fit, std::int16_t smooth);
+  void LoadModelFile(std::string_view path, const ModelLoading& flags) {
+    LoadModelFile(path, flags.lightmaps, flags.centre, flags.hierarchy, flags.fit, flags.smooth);
+  }
   // Adds `degrees` about the mesh's own X, Y or Z axis (the model's axes as loaded) through its
   // origin. `relative` is unused: turns always add.
   void TurnX(float degrees, std::int16_t relative);

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-namespace kordava {
+#include "base/WindowHandle.h"
 
-using WindowHandle = std::uintptr_t;
+namespace kordava {
 
 class GlContext {
  public:

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/Files.h"
+#include "engine/Files.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/WindowHandle.h"
 #include "settings/Numbers.h"
 #include "settings/Settings.h"
 
 namespace kordava {
-
-// A window handle (HWND) carried as a number; 0 means none.
-using WindowHandle = std::uintptr_t;
 
 enum class MessageIcon { None, Critical, Warning, Information };
 enum class MessageButtons { Ok, YesNo };

@@ -36,7 +36,7 @@ void Form1Scene::SetUpScene() {
   Engine3D_->ShowFps(scene.showFps);
   if (scene.fillMode) Scene3D_->SetFillMode(*scene.fillMode);
   Mesh3D_ = Scene3D_->NewMesh("");
-  Mesh3D_->LoadModelFile(n.Model, kFalse, kTrue, kFalse, kTrue, kTrue);
+  Mesh3D_->LoadModelFile(n.Model, kSaverModelLoading);
   Scene3D_->LoadTextureFile(n.Textura, kTrue, kTrue, kTextureName);
   Globals3D_ = std::make_unique<Globals3D>(*Engine3D_);
   Mesh3D_->ApplyTexture(Globals3D_->TextureByName(kTextureName), -1.0f);

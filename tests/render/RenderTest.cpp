@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "FakeHost.h"
 #include "Writer3ds.h"
 #include "engine/Engine3D.h"
@@ -35,8 +37,12 @@ struct Pixels {
   }
 };
 
+// A file of the running test's own, so tests that run side by side (ctest -j) never share one.
 std::string WriteTemp(const std::string& name, const tools::Bytes& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("kordava_render_" + name);
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("kordava_render_" + std::string(test->test_suite_name()) + "." + test->name() +
+                     "." + std::to_string(::getpid()) + "_" + name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));

@@ -98,6 +98,9 @@ struct LoadCase {
   const char* expected;  // Form2Dialog::Summary
   int reports = 0;       // message boxes shown
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Load : public Form2Dialog, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -294,6 +297,9 @@ struct BarCase {
   float NastaveniRecord::*field;
   float fieldValue;
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Bars : public Form2Dialog, public ::testing::WithParamInterface<BarCase> {};
 
@@ -360,6 +366,9 @@ struct ResetCase {
   ScrollBar Form2::*bar;
   std::int16_t position;
 };
+// Failure messages and test names show the case by its name.
+void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
+
 
 class Form2Resets : public Form2Dialog, public ::testing::WithParamInterface<ResetCase> {};
 

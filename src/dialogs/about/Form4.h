@@ -63,11 +63,18 @@ class Form4 {
 
   std::string Caption{about::kCaption};
   // Places in twips: of the window's client area, and of Frame1 for the four controls on it.
-  Label Label1, Label2, Label3, Label4, Label5, Label6;
-  Image Image1;
+  Label Label1;  // the program and its version
+  Label Label2;  // the author
+  Label Label3;  // the copyright
+  Label Label4;  // the maker's address: opens the maker's site
+  Label Label5;  // the dedication
+  Label Label6;  // the version and the identifier
+  Image Image1;  // the program's icon: opens the engine maker's site
   Frame Frame1;  // the black panel: no border, no caption
-  Label Label7, Label8;
-  Image Image3, Image2;
+  Label Label7;  // on the panel: where the saver must be
+  Label Label8;  // on the panel: how to choose a model and a texture
+  Image Image3;  // the maker's banner: the maker message box
+  Image Image2;  // the engine's banner: the engine message box
 
  private:
   Host& host_;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "dialogs/about/Form4.h"
-#include "platform/win32/Controls.h"
-#include "platform/win32/Unicode.h"
+#include "dialogs/ControlsWin32.h"
+#include "base/win32/Unicode.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 

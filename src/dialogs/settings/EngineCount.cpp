@@ -12,8 +12,7 @@ class EnginePolygonCounter final : public PolygonCounter {
     engine_->AttachWindow(window, kTrue);
     if (!scene_) scene_ = std::make_unique<Scene3D>(*engine_);
     mesh_ = scene_->NewMesh("");
-    // The same loading flags as the saver's.
-    mesh_->LoadModelFile(modelPath, 0, -1, 0, -1, -1);
+    mesh_->LoadModelFile(modelPath, kSaverModelLoading);
     const std::int32_t total = mesh_->PolygonTotal();
     engine_->ReleaseEverything();
     // A failure above leaves both held, and the next count attaches this engine again.

@@ -11,7 +11,7 @@
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 #include "resource.h"
 
 namespace kordava {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialogs/settings/Form2.h"
-#include "platform/win32/Controls.h"
+#include "dialogs/ControlsWin32.h"
 #include "platform/win32/Window.h"
 
 namespace kordava {

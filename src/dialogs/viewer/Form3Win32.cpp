@@ -6,9 +6,8 @@
 
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
-#include "platform/win32/Controls.h"
 #include "platform/win32/HostWin32.h"
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "engine/MappedFile.h"
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 namespace kordava {
 namespace {

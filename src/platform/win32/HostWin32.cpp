@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 namespace kordava {
 namespace {

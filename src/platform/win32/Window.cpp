@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 namespace kordava {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
+#include "engine/Files.h"
 
 namespace kordava {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 #include <windows.h>
 

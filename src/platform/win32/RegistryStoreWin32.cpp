@@ -1,12 +1,12 @@
 // Registry-backed settings store. The registry itself matches value names without regard to
 // letter case, which the readers' spellings rely on.
-#include "settings/RegistryStoreWin32.h"
+#include "platform/win32/RegistryStoreWin32.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "platform/win32/Unicode.h"
+#include "base/win32/Unicode.h"
 
 namespace kordava {
 namespace {
