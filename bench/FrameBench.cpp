@@ -12,7 +12,7 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 #include "engine/Picture.h"
 
 using namespace kordava;
@@ -65,7 +65,7 @@ double EngineFrames(const char* model, const char* texture, int frames) {
 // The same drawing by hand: one texture, one light, the vertex arrays, the same matrices.
 double BareFrames(const char* modelPath, const char* texturePath, int frames) {
   auto context = CreateOffscreenContext(kWidth, kHeight);
-  ModelData model = Read3dsFile(modelPath);
+  ModelData model = ReadModelFile(modelPath);
   ToLeftHanded(model);
   CentreAndFit(model, true);
   const MeshArrays arrays = BuildMeshArrays(std::move(model), true);

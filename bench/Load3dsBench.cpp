@@ -28,7 +28,7 @@
 #include "BenchModels.h"
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
-#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 
 extern char** environ;
 
@@ -64,7 +64,7 @@ int LoadOnce(const std::string& who, const std::string& path) {
   if (who == "ours") {
     faces = OursWhole(path, std::move(context), start);
   } else if (who == "ours-reader") {
-    faces = Read3dsFile(path).FaceCount();
+    faces = ReadModelFile(path).FaceCount();
   } else if (who == "lib3ds" || who == "lib3ds-reader") {
     Lib3dsFile* file = lib3ds_file_load(path.c_str());
     if (!file) return 1;

@@ -10,7 +10,7 @@ runs="${KORDAVA_FUZZ_RUNS:-150000}"
 cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz
-for target in 3ds:Fuzz3ds picture:FuzzPicture; do
+for target in 3ds:Fuzz3ds obj:FuzzObj stl:FuzzStl gltf:FuzzGltf picture:FuzzPicture; do
   corpus="${target%%:*}"
   program="${target##*:}"
   work="build/fuzz/corpus-$corpus"

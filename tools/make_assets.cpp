@@ -2,7 +2,7 @@
 //   Kordava/model1.3ds    a smooth heart, Z up with its point down, with texture coordinates and
 //                         one smoothing group;
 //   Kordava/textura1.jpg  512 x 512, red and pink diamonds with gold lines, so turning shows;
-//   seeds for the 3DS and picture fuzzers.
+//   seeds for the model and picture fuzzers.
 // Usage: make_assets OUTPUT_FOLDER [SEED_FOLDER]. The build runs it; its outputs for the saver are
 // also kept in tools/Kordava/ for the Windows build.
 #include <cmath>
@@ -15,7 +15,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "Writer3ds.h"
+#include "WriterModels.h"
 
 using namespace kordava::tools;
 namespace fs = std::filesystem;
@@ -51,8 +51,13 @@ double Radius(double dx, double dy, double dz) {
 // A latitude-longitude net over the heart: `rings` rings from top to bottom, `segments` around,
 // the seam's vertices doubled for the texture coordinates. Faces run counter-clockwise seen from
 // outside, as 3DS files have them.
-Bytes HeartObject(int rings, int segments, float size) {
+struct HeartNet {
   std::vector<float> xyz, uv;
+  std::vector<std::uint16_t> faces;
+};
+
+HeartNet Heart(int rings, int segments, float size) {
+  HeartNet net;
   for (int i = 0; i <= rings; ++i) {
     const double theta = std::numbers::pi * i / rings;
     for (int j = 0; j <= segments; ++j) {
@@ -60,24 +65,32 @@ Bytes HeartObject(int rings, int segments, float size) {
       const double dx = std::sin(theta) * std::cos(phi), dy = std::sin(theta) * std::sin(phi),
                    dz = std::cos(theta);
       const double r = Radius(dx, dy, dz);
-      xyz.insert(xyz.end(), {static_cast<float>(size * r * dx), static_cast<float>(size * r * dy),
-                             static_cast<float>(size * r * dz)});
-      uv.insert(uv.end(), {static_cast<float>(2.0 * j / segments),
-                           static_cast<float>(1.0 - 1.0 * i / rings)});
+      net.xyz.insert(net.xyz.end(),
+                     {static_cast<float>(size * r * dx), static_cast<float>(size * r * dy),
+                      static_cast<float>(size * r * dz)});
+      net.uv.insert(net.uv.end(), {static_cast<float>(2.0 * j / segments),
+                                   static_cast<float>(1.0 - 1.0 * i / rings)});
     }
   }
-  std::vector<std::uint16_t> faces;
   const auto at = [&](int i, int j) { return static_cast<std::uint16_t>(i * (segments + 1) + j); };
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segments; ++j) {
       const auto a = at(i, j), b = at(i, j + 1), c = at(i + 1, j + 1), d = at(i + 1, j);
-      if (i != 0) faces.insert(faces.end(), {a, d, b});
-      if (i != rings - 1) faces.insert(faces.end(), {b, d, c});
+      if (i != 0) net.faces.insert(net.faces.end(), {a, d, b});
+      if (i != rings - 1) net.faces.insert(net.faces.end(), {b, d, c});
     }
-  const std::vector<std::uint32_t> groups(faces.size() / 3, 1);
-  return Object("Srdce", TriangleMesh(Concat({VertexList(xyz), TexCoordList(uv),
-                                              FaceList(faces, SmoothingList(groups))})));
+  return net;
 }
+
+Bytes HeartObject(int rings, int segments, float size) {
+  const HeartNet net = Heart(rings, segments, size);
+  const std::vector<std::uint32_t> groups(net.faces.size() / 3, 1);
+  return Object("Srdce", TriangleMesh(Concat({VertexList(net.xyz), TexCoordList(net.uv),
+                                              FaceList(net.faces, SmoothingList(groups))})));
+}
+
+// The small heart in the other formats (Y up for OBJ and glTF: (x, y, z) becomes (x, z, -y)).
+void WriteHeartSeeds(const fs::path& seeds, bool& ok);
 
 // Diamonds in two reds on a diagonal grid, parted by gold lines, with a light spot in each.
 void TexturePixel(int x, int y, int size, std::uint8_t* rgb) {
@@ -113,7 +126,36 @@ bool WriteTexture(const fs::path& path, int size, int quality) {
   const std::string name = path.string();
   if (path.extension() == ".bmp")
     return stbi_write_bmp(name.c_str(), size, size, 3, rgb.data()) != 0;
+  if (path.extension() == ".png")
+    return stbi_write_png(name.c_str(), size, size, 3, rgb.data(), size * 3) != 0;
+  if (path.extension() == ".tga")
+    return stbi_write_tga(name.c_str(), size, size, 3, rgb.data()) != 0;
   return stbi_write_jpg(name.c_str(), size, size, 3, rgb.data(), quality) != 0;
+}
+
+void WriteHeartSeeds(const fs::path& seeds, bool& ok) {
+  HeartNet net = Heart(4, 6, 1.0f);
+  for (std::size_t i = 0; i + 2 < net.xyz.size(); i += 3) {
+    const float y = net.xyz[i + 1];
+    net.xyz[i + 1] = net.xyz[i + 2];
+    net.xyz[i + 2] = -y;
+  }
+  std::vector<std::vector<std::uint32_t>> polygons;
+  Triangles triangles;
+  for (std::size_t f = 0; f + 2 < net.faces.size(); f += 3) {
+    polygons.push_back({net.faces[f], net.faces[f + 1], net.faces[f + 2]});
+    for (int k = 0; k < 3; ++k)
+      triangles.insert(triangles.end(), &net.xyz[net.faces[f + k] * 3u],
+                       &net.xyz[net.faces[f + k] * 3u] + 3);
+  }
+  const GltfParts gltf = GltfMesh(net.xyz, net.faces, net.uv);
+  for (const char* folder : {"obj", "stl", "gltf"}) fs::create_directories(seeds / folder);
+  ok = ok &&
+       WriteFile(seeds / "obj" / "heart_small.obj", BytesOf(ObjText(net.xyz, polygons, net.uv))) &&
+       WriteFile(seeds / "stl" / "heart_small.stl", BinaryStl(triangles)) &&
+       WriteFile(seeds / "stl" / "heart_small_ascii.stl", BytesOf(AsciiStl(triangles))) &&
+       WriteFile(seeds / "gltf" / "heart_small.glb", Glb(gltf)) &&
+       WriteFile(seeds / "gltf" / "heart_small.gltf", BytesOf(GltfJson(gltf)));
 }
 
 }  // namespace
@@ -133,7 +175,10 @@ int main(int argc, char** argv) {
     fs::create_directories(seeds / "picture");
     ok = ok && WriteFile(seeds / "3ds" / "heart_small.3ds", File(HeartObject(6, 8, 1.0f))) &&
          WriteTexture(seeds / "picture" / "small.jpg", 16, 75) &&
-         WriteTexture(seeds / "picture" / "small.bmp", 8, 0);
+         WriteTexture(seeds / "picture" / "small.bmp", 8, 0) &&
+         WriteTexture(seeds / "picture" / "small.png", 8, 0) &&
+         WriteTexture(seeds / "picture" / "small.tga", 8, 0);
+    WriteHeartSeeds(seeds, ok);
   }
   if (!ok) std::fprintf(stderr, "make_assets: could not write the files\n");
   return ok ? 0 : 1;

@@ -10,7 +10,7 @@
 #include "engine/FpsText.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 #include "engine/Picture.h"
 
 namespace kordava {
@@ -448,7 +448,7 @@ void Mesh3D::SetReflection(std::int16_t on, std::int32_t, std::int16_t) {
 
 void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t centre, std::int16_t,
                            std::int16_t fit, std::int16_t smooth) {
-  ModelData model = Read3dsFile(path);
+  ModelData model = ReadModelFile(path);
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
   data_->faceCount = model.FaceCount();

@@ -77,10 +77,10 @@ class Scene3D {
   void DrawScene(std::int16_t flag);
   // A new, empty mesh of this scene. `name` is unused.
   std::shared_ptr<Mesh3D> NewMesh(std::string_view name);
-  // Decodes a JPG or BMP picture and registers it under `name`; returns its id (never 0). A path
-  // that names no file, a file that is not a picture and a picture refused for its size register
-  // an empty texture: meshes then draw without one. A picture larger than OpenGL takes is scaled
-  // down. `a` and `b` are unused.
+  // Decodes a JPG, BMP, PNG, GIF or TGA picture and registers it under `name`; returns its id
+  // (never 0). A path that names no file, a file that is not a picture and a picture refused for
+  // its size register an empty texture: meshes then draw without one. A picture larger than OpenGL
+  // takes is scaled down. `a` and `b` are unused.
   std::int32_t LoadTextureFile(std::string_view path, std::int32_t a, std::int32_t b,
                                std::string_view name);
   // 1 points, 2 wire frame, 3 solid (the default); other values change nothing.
@@ -122,13 +122,17 @@ class Mesh3D {
   // -1: the applied texture is mapped as a reflection (sphere mapping from the normals); 0: by
   // the model's texture coordinates. `stage` and `b` are unused.
   void SetReflection(std::int16_t on, std::int32_t stage, std::int16_t b);
-  // Reads every mesh object of a 3DS file into this mesh, replacing what it held. A path that
-  // names no file or an unreadable file gives an empty mesh. Flags (-1 true, 0 false):
+  // Reads every mesh of a model file into this mesh, replacing what it held: 3DS, OBJ, STL or
+  // glTF 2.0, recognised by its content (engine/ModelFile.h). 3DS and STL models are taken as Z
+  // up, glTF and OBJ as Y up with their front towards +Z, and turned to stand Z up as 3DS ones
+  // do, so SetOrientation(-90, 0, 0) shows any of them upright, front to the camera. A path
+  // that names no file or an unreadable file gives an empty mesh. Flags (-1 true, 0 false):
   //   `lightmaps`  unused;
   //   `centre`     moves the model's bounding-box centre to the mesh's origin;
   //   `hierarchy`  unused (every object of the file is merged into the mesh);
   //   `fit`        scales the model so that zoom 1 shows it whole with a margin;
-  //   `smooth`     normals from the file's smoothing groups (otherwise every face is flat).
+  //   `smooth`     the file's own normals, or normals from its smoothing groups (otherwise
+  //                every face is flat).
   void LoadModelFile(std::string_view path, std::int16_t lightmaps, std::int16_t centre,
                      std::int16_t hierarchy, std::int16_t fit, std::int16_t smooth);
   void LoadModelFile(std::string_view path, const ModelLoading& flags) {

@@ -255,6 +255,7 @@ class ExtraVertices {
 void ToLeftHanded(ModelData& model) {
   for (std::size_t i = 1; i < model.positions.size(); i += 3)
     model.positions[i] = -model.positions[i];
+  for (std::size_t i = 1; i < model.normals.size(); i += 3) model.normals[i] = -model.normals[i];
   for (std::size_t f = 0; f + 2 < model.indices.size(); f += 3)
     std::swap(model.indices[f + 1], model.indices[f + 2]);
 }
@@ -298,6 +299,9 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   // The model's vertices stay the first ones, each with the normal of the first corner at it.
   out.positions = std::move(model.positions);
   if (model.uvs.size() == vertices * 2) out.uvs = std::move(model.uvs);
+  // The file's own normals, where it gives them, take the place of the groups'.
+  std::vector<float> given;
+  if (smooth && model.normals.size() == vertices * 3) given = std::move(model.normals);
   out.normals.resize(vertices * 3);
   out.indices = std::move(model.indices);
   model = {};
@@ -309,7 +313,9 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t v = corners[k];
       Vec3 normal = flat;
-      if (groups[f]) {
+      if (!given.empty() && !std::isnan(given[v * 3])) {
+        normal = Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat);
+      } else if (groups[f]) {
         const std::uint32_t p = smoothData.positionIds[v];
         const std::uint32_t mixedId = smoothData.mixedIds[p];
         normal = mixedId == kNone ? Unit(smoothData.sums[p], flat)

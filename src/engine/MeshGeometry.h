@@ -1,4 +1,4 @@
-// The mesh's geometry between the 3DS reader and OpenGL: turning the file's right-handed Z-up
+// The mesh's geometry between the model readers and OpenGL: turning the file's right-handed Z-up
 // coordinates into the layer's left-handed ones, centring and fitting, and the indexed arrays
 // (with normals from the smoothing groups) that OpenGL draws. No OpenGL here.
 #pragma once
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Model3ds.h"
+#include "engine/ModelData.h"
 
 namespace kordava {
 
@@ -31,7 +31,8 @@ constexpr std::uint64_t EstimatedMeshBytes(std::uint64_t vertices, std::uint64_t
   return vertices * kMeshCost.perVertex + faces * kMeshCost.perFace;
 }
 
-// Mirrors y (and reverses each face's winding to keep it outward), so that the file's
+// Mirrors y (of the positions and the file's normals, and reverses each face's winding to keep
+// it outward), so that the file's
 // right-handed coordinates read the same in the layer's left-handed ones: a model seen from its
 // front in a modeller is seen from its front here, not mirrored.
 void ToLeftHanded(ModelData& model);
@@ -59,8 +60,9 @@ struct MeshArrays {
 // Builds the arrays from `model`, whose lists it takes over (the model is left empty). With
 // `smooth`, a corner's normal is the sum of the normals of the faces at that position (by exact
 // coordinates, so a texture seam that the file splits stays smooth) that share a smoothing group
-// with its face, each weighed by its area; faces of group 0 stay flat. Without it every face is
-// flat. Time and memory are linear in the model, whatever its groups.
+// with its face, each weighed by its area; faces of group 0 stay flat; a vertex with a normal of
+// the file's own takes that one. Without it every face is flat. Time and memory are linear in the
+// model, whatever its groups.
 MeshArrays BuildMeshArrays(ModelData&& model, bool smooth);
 
 // The arrays of a model read from a file of n bytes take at most this many times n bytes (plus

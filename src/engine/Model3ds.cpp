@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/MappedFile.h"
 #include "engine/MeshGeometry.h"
-#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {
@@ -317,55 +315,6 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   model.indices.resize(faces * 3);
   model.smoothing.resize(faces);
   return model;
-}
-
-std::uint64_t ModelMemoryBudget() {
-  const std::uint64_t physical = PhysicalMemoryBytes();
-  // A system that does not say gets the budget of a small machine.
-  return (physical ? physical : std::uint64_t{2} << 30) / 4;
-}
-
-namespace {
-
-std::unique_ptr<MappedFile> Open3ds(std::string_view path, ModelError* error) {
-  if (error) *error = ModelError::None;
-  bool tooLarge = false;
-  auto file = MappedFile::Open(path, kMax3dsFileBytes, &tooLarge);
-  if (!file && error) *error = tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
-  return file;
-}
-
-}  // namespace
-
-ModelData Read3dsFile(std::string_view path, ModelError* error) {
-  const auto file = Open3ds(path, error);
-  if (!file) return {};
-  bool overBudget = false;
-  ModelData model = Read3ds(file->Bytes(), ModelMemoryBudget(), &overBudget);
-  if (overBudget && error) *error = ModelError::TooMuchMemory;
-  return model;
-}
-
-ModelError Check3dsFile(std::string_view path) {
-  ModelError error = ModelError::None;
-  const auto file = Open3ds(path, &error);
-  if (!file) return error;
-  const ModelCounts counts = Count3ds(file->Bytes());
-  return EstimatedMeshBytes(counts.vertices, counts.faces) > ModelMemoryBudget()
-             ? ModelError::TooMuchMemory
-             : ModelError::None;
-}
-
-std::string ModelTooLargeText(ModelError error) {
-  switch (error) {
-    case ModelError::FileTooLarge:
-      return "soubor smí mít nejvýše " + std::to_string(kMax3dsFileBytes / (1024 * 1024)) + " MB";
-    case ModelError::TooMuchMemory:
-      return "smí zabrat nejvýše čtvrtinu paměti počítače, " +
-             std::to_string(ModelMemoryBudget() / (1024 * 1024)) + " MB";
-    default:
-      return "";
-  }
 }
 
 }  // namespace kordava

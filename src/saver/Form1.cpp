@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 #include "engine/Picture.h"
 
 namespace kordava {
@@ -75,7 +75,7 @@ void Form1::Form_Load() {
   }
   if (!host_.IsPresentFile(nastaveni_.Model)) {
     host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-  } else if (const ModelError error = Check3dsFile(nastaveni_.Model);
+  } else if (const ModelError error = CheckModelFile(nastaveni_.Model);
              error == ModelError::FileTooLarge || error == ModelError::TooMuchMemory) {
     host_.ShowMessage(ModelTooLarge(ModelTooLargeText(error)), "", MessageIcon::Critical,
                       MessageButtons::Ok);

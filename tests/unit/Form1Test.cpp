@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "FakeHost.h"
-#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 #include "saver/Form1.h"
 
 namespace kordava {
@@ -154,7 +154,7 @@ TEST_F(Form1Test, SaverWarnsAboutATextureOrModelTooLargeWithTheLimit) {
     bmp[26] = 1, bmp[28] = 24;
     std::ofstream(texture, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), 54);
     std::ofstream(model, std::ios::binary).put('M');
-    std::filesystem::resize_file(model, kMax3dsFileBytes + 1);
+    std::filesystem::resize_file(model, kMaxModelFileBytes + 1);
   }
   host.commandLine = "/s";
   host.store.Write("Textura", texture);

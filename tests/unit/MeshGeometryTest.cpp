@@ -11,6 +11,8 @@
 
 #include "Writer3ds.h"
 #include "engine/MeshGeometry.h"
+#include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 
 namespace kordava {
 namespace {
@@ -126,7 +128,7 @@ ModelData Prepared(const tools::Bytes& file) {
   return model;
 }
 ModelData PreparedFile(const std::string& path) {
-  ModelData model = Read3dsFile(path);
+  ModelData model = ReadModelFile(path);
   ToLeftHanded(model);
   CentreAndFit(model, true);
   return model;

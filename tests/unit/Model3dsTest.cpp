@@ -9,6 +9,7 @@
 #include "engine/Engine3D.h"
 #include "engine/MeshGeometry.h"
 #include "engine/Model3ds.h"
+#include "engine/ModelFile.h"
 
 namespace kordava {
 namespace {
@@ -219,7 +220,7 @@ TEST(Read3ds, RandomBytesAndRandomDamage) {
 // Files that the fuzzer found faults with, each read whole without a fault.
 TEST(Read3ds, FilesThatOnceFoundFaults) {
   const ModelData model =
-      Read3dsFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds");
+      ReadModelFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds");
   ExpectSane(model, 2300);
   EXPECT_GT(model.FaceCount(), 0u);
   for (std::uint32_t group : model.smoothing) EXPECT_EQ(group, 0u);

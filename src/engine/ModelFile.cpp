@@ -1,0 +1,134 @@
+// Model files: the format by content, the reader for it, and the memory budget.
+#include "engine/ModelFile.h"
+
+#include <memory>
+
+#include "engine/MappedFile.h"
+#include "engine/MeshGeometry.h"
+#include "engine/Model3ds.h"
+#include "engine/ModelGltf.h"
+#include "engine/ModelObj.h"
+#include "engine/ModelStl.h"
+#include "engine/SystemMemory.h"
+
+namespace kordava {
+namespace {
+
+// Y up to Z up, keeping the coordinates right-handed: (x, y, z) becomes (x, -z, y).
+void YUpToZUp(std::vector<float>& xyz) {
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+    const float y = xyz[i + 1], z = xyz[i + 2];
+    xyz[i + 1] = -z;
+    xyz[i + 2] = y;
+  }
+}
+
+std::string_view FolderOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError* error) {
+  if (error) *error = ModelError::None;
+  bool tooLarge = false;
+  auto file = MappedFile::Open(path, kMaxModelFileBytes, &tooLarge);
+  if (!file && error) *error = tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
+  return file;
+}
+
+}  // namespace
+
+ModelFormat DetectModelFormat(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D) return ModelFormat::ThreeDs;
+  if (IsGlb(bytes)) return ModelFormat::Gltf;
+  // A binary STL's 80-byte header may begin with "solid", so its size decides first.
+  if (IsBinaryStl(bytes) || IsAsciiStl(bytes)) return ModelFormat::Stl;
+  if (IsGltfJson(bytes)) return ModelFormat::Gltf;
+  if (LooksLikeObj(bytes)) return ModelFormat::Obj;
+  return ModelFormat::Unknown;
+}
+
+std::uint64_t ModelMemoryBudget() {
+  const std::uint64_t physical = PhysicalMemoryBytes();
+  // A system that does not say gets the budget of a small machine.
+  return (physical ? physical : std::uint64_t{2} << 30) / 4;
+}
+
+std::uint64_t EstimatedModelBytes(const ModelCounts& counts) {
+  return EstimatedMeshBytes(counts.vertices, counts.faces) + counts.readerBytes;
+}
+
+namespace {
+
+ModelCounts CountModel(std::span<const std::uint8_t> bytes, std::string_view folder) {
+  switch (DetectModelFormat(bytes)) {
+    case ModelFormat::ThreeDs:
+      return Count3ds(bytes);
+    case ModelFormat::Obj:
+      return CountObj(bytes);
+    case ModelFormat::Stl:
+      return CountStl(bytes);
+    case ModelFormat::Gltf:
+      return CountGltf(bytes, folder);
+    case ModelFormat::Unknown:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder,
+                    std::uint64_t memoryBudget, bool* overBudget) {
+  if (overBudget) *overBudget = false;
+  ModelData model;
+  switch (DetectModelFormat(bytes)) {
+    case ModelFormat::ThreeDs:
+      return Read3ds(bytes, memoryBudget, overBudget);
+    case ModelFormat::Stl:
+      return ReadStl(bytes, memoryBudget, overBudget);
+    case ModelFormat::Obj:
+      model = ReadObj(bytes, memoryBudget, overBudget);
+      break;
+    case ModelFormat::Gltf:
+      model = ReadGltf(bytes, folder, memoryBudget, overBudget);
+      break;
+    case ModelFormat::Unknown:
+      return model;
+  }
+  YUpToZUp(model.positions);
+  YUpToZUp(model.normals);
+  return model;
+}
+
+ModelData ReadModelFile(std::string_view path, ModelError* error) {
+  const auto file = OpenModel(path, error);
+  if (!file) return {};
+  bool overBudget = false;
+  ModelData model = ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget(), &overBudget);
+  if (overBudget && error) *error = ModelError::TooMuchMemory;
+  return model;
+}
+
+ModelError CheckModelFile(std::string_view path) {
+  ModelError error = ModelError::None;
+  const auto file = OpenModel(path, &error);
+  if (!file) return error;
+  return EstimatedModelBytes(CountModel(file->Bytes(), FolderOf(path))) > ModelMemoryBudget()
+             ? ModelError::TooMuchMemory
+             : ModelError::None;
+}
+
+std::string ModelTooLargeText(ModelError error) {
+  switch (error) {
+    case ModelError::FileTooLarge:
+      return "soubor smí mít nejvýše " + std::to_string(kMaxModelFileBytes / (1024 * 1024)) + " MB";
+    case ModelError::TooMuchMemory:
+      return "smí zabrat nejvýše čtvrtinu paměti počítače, " +
+             std::to_string(ModelMemoryBudget() / (1024 * 1024)) + " MB";
+    default:
+      return "";
+  }
+}
+
+}  // namespace kordava

@@ -1,0 +1,822 @@
+// The glTF reader. The JSON is parsed once into a document; the default scene's nodes are walked
+// into a list of primitives with their world transforms, whose counts decide the budget; then
+// every primitive's accessors are read straight into the model's lists.
+#include "engine/ModelGltf.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/MappedFile.h"
+#include "engine/ModelFile.h"
+
+namespace kordava {
+namespace {
+
+using Json = nlohmann::json;
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::uint32_t kGlbMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
+
+std::uint32_t U32At(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// The JSON text and, in a binary file, its binary chunk.
+struct Parts {
+  Bytes json, bin;
+};
+
+std::optional<Parts> Split(Bytes bytes) {
+  if (!IsGlb(bytes)) return Parts{bytes, {}};
+  // Header: magic, version, total length; then chunks of a length, a type and their data.
+  Bytes rest = bytes.subspan(12, std::min<std::size_t>(U32At(bytes.data() + 8), bytes.size()) -
+                                     std::min<std::size_t>(12, bytes.size()));
+  Parts parts;
+  bool first = true;
+  while (rest.size() >= 8) {
+    const std::size_t length = U32At(rest.data()), type = U32At(rest.data() + 4);
+    if (length > rest.size() - 8) return std::nullopt;
+    const Bytes data = rest.subspan(8, length);
+    if (first && type != kJsonChunk) return std::nullopt;  // the JSON chunk comes first
+    if (first) parts.json = data;
+    if (!first && type == kBinChunk && parts.bin.empty()) parts.bin = data;
+    first = false;
+    rest = rest.subspan(8 + length);
+  }
+  if (first) return std::nullopt;
+  return parts;
+}
+
+// Whether the JSON nests no deeper than kMaxGltfJsonDepth (brackets in strings do not count).
+bool DepthWithin(Bytes json) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const std::uint8_t c = json[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxGltfJsonDepth) return false;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// --- Reading the JSON without exceptions: a member that is missing or of the wrong kind is
+// nothing.
+
+const Json* Member(const Json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::uint64_t> Unsigned(const Json* value) {
+  if (!value || !value->is_number_unsigned()) return std::nullopt;
+  return value->get<std::uint64_t>();
+}
+
+// A member that must be an index below `limit` when it is present.
+enum class Found { Missing, Valid, Invalid };
+Found IndexMember(const Json& object, const char* key, std::size_t limit, std::size_t& index) {
+  const Json* value = Member(object, key);
+  if (!value) return Found::Missing;
+  const auto n = Unsigned(value);
+  if (!n || *n >= limit) return Found::Invalid;
+  index = static_cast<std::size_t>(*n);
+  return Found::Valid;
+}
+
+std::size_t Size(const Json* array) {
+  return array && array->is_array() ? array->size() : 0;
+}
+
+bool HasMember(const Json& object, const char* key) {
+  return Member(object, key) != nullptr;
+}
+
+// --- Buffers.
+
+std::optional<std::vector<std::uint8_t>> Base64(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (const char c : text) {
+    int value;
+    if (c >= 'A' && c <= 'Z')
+      value = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      value = c - '0' + 52;
+    else if (c == '+')
+      value = 62;
+    else if (c == '/')
+      value = 63;
+    else if (c == '=')
+      break;
+    else
+      return std::nullopt;
+    bits = bits << 6 | static_cast<std::uint32_t>(value);
+    if ((count += 6) >= 8) {
+      count -= 8;
+      out.push_back(static_cast<std::uint8_t>(bits >> count));
+    }
+  }
+  return out;
+}
+
+int Hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A relative URI as a path below `folder`; nothing for an absolute one or another scheme.
+std::optional<std::string> PathOf(std::string_view uri, std::string_view folder) {
+  std::string path(folder);
+  for (std::size_t i = 0; i < uri.size(); ++i) {
+    char c = uri[i];
+    if (c == '%' && i + 2 < uri.size() && Hex(uri[i + 1]) >= 0 && Hex(uri[i + 2]) >= 0) {
+      c = static_cast<char>(Hex(uri[i + 1]) * 16 + Hex(uri[i + 2]));
+      i += 2;
+    }
+    if (c == ':' || c == '\0') return std::nullopt;
+    path += c;
+  }
+  if (uri.empty() || uri[0] == '/' || uri[0] == '\\') return std::nullopt;
+  return path;
+}
+
+class Document {
+ public:
+  Json root;
+  std::vector<Bytes> buffers;
+
+  // Every buffer, from the binary chunk, a "data:" URI or a file; false when one cannot be had
+  // or holds fewer bytes than it says.
+  bool LoadBuffers(Bytes bin, std::string_view folder) {
+    const Json* list = Member(root, "buffers");
+    for (std::size_t i = 0; i < Size(list); ++i) {
+      const Json& buffer = (*list)[i];
+      const auto length = Unsigned(Member(buffer, "byteLength"));
+      if (!length) return false;
+      Bytes bytes;
+      const Json* uri = Member(buffer, "uri");
+      if (!uri) {
+        if (i != 0) return false;  // only the first buffer may be the binary chunk
+        bytes = bin;
+      } else if (!uri->is_string()) {
+        return false;
+      } else {
+        const std::string& text = uri->get_ref<const std::string&>();
+        if (text.starts_with("data:")) {
+          const std::size_t comma = text.find(',');
+          if (comma == std::string::npos || text.rfind(";base64", comma) == std::string::npos)
+            return false;
+          auto decoded = Base64(std::string_view(text).substr(comma + 1));
+          if (!decoded) return false;
+          decoded_.push_back(std::move(*decoded));
+          bytes = decoded_.back();
+        } else {
+          const auto path = PathOf(text, folder);
+          if (!path) return false;
+          auto file = MappedFile::Open(*path, kMaxModelFileBytes);
+          if (!file) return false;
+          bytes = file->Bytes();
+          files_.push_back(std::move(file));
+        }
+      }
+      if (bytes.size() < *length) return false;
+      buffers.push_back(bytes.first(static_cast<std::size_t>(*length)));
+    }
+    return true;
+  }
+
+ private:
+  std::vector<std::vector<std::uint8_t>> decoded_;
+  std::vector<std::unique_ptr<MappedFile>> files_;
+};
+
+// --- Accessors.
+
+enum ComponentType : int {
+  kByte = 5120,
+  kUnsignedByte = 5121,
+  kShort = 5122,
+  kUnsignedShort = 5123,
+  kUnsignedInt = 5125,
+  kFloat = 5126,
+};
+
+std::size_t ComponentSize(int type) {
+  switch (type) {
+    case kByte:
+    case kUnsignedByte:
+      return 1;
+    case kShort:
+    case kUnsignedShort:
+      return 2;
+    case kUnsignedInt:
+    case kFloat:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int ComponentsOf(const Json* type) {
+  if (!type || !type->is_string()) return 0;
+  const std::string& name = type->get_ref<const std::string&>();
+  if (name == "SCALAR") return 1;
+  if (name == "VEC2") return 2;
+  if (name == "VEC3") return 3;
+  if (name == "VEC4") return 4;
+  return 0;  // matrices are of no use here
+}
+
+float FloatAt(const std::uint8_t* p) {
+  const std::uint32_t bits = U32At(p);
+  float value;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
+// A component as a number; integers scaled to 0..1 (or -1..1) when normalised.
+double ComponentAt(const std::uint8_t* p, int type, bool normalized) {
+  switch (type) {
+    case kByte: {
+      const double v = static_cast<std::int8_t>(p[0]);
+      return normalized ? std::max(v / 127.0, -1.0) : v;
+    }
+    case kUnsignedByte:
+      return normalized ? p[0] / 255.0 : p[0];
+    case kShort: {
+      const double v = static_cast<std::int16_t>(p[0] | p[1] << 8);
+      return normalized ? std::max(v / 32767.0, -1.0) : v;
+    }
+    case kUnsignedShort: {
+      const double v = p[0] | p[1] << 8;
+      return normalized ? v / 65535.0 : v;
+    }
+    case kUnsignedInt:
+      return U32At(p);
+    default:
+      return FloatAt(p);
+  }
+}
+
+struct Accessor {
+  Bytes bytes;  // from the first element; empty when the accessor has no view (all zeros)
+  std::size_t stride = 0, count = 0;
+  int components = 0, type = 0;
+  bool normalized = false;
+  // Sparse: `sparseCount` element indices (of `sparseIndexType`) and their values, packed.
+  std::size_t sparseCount = 0;
+  int sparseIndexType = 0;
+  Bytes sparseIndices, sparseValues;
+};
+
+class Reader {
+ public:
+  explicit Reader(const Document& document) : doc_(document) {}
+
+  // Whether the file needs what this reader cannot do: compressed meshes or buffer views.
+  bool Compressed() const {
+    static constexpr const char* kCompression[] = {
+        "KHR_draco_mesh_compression", "EXT_meshopt_compression", "KHR_meshopt_compression"};
+    for (const char* key : {"extensionsRequired", "extensionsUsed"}) {
+      const Json* list = Member(doc_.root, key);
+      for (std::size_t i = 0; i < Size(list); ++i)
+        for (const char* name : kCompression)
+          if ((*list)[i].is_string() && (*list)[i].get_ref<const std::string&>() == name)
+            return true;
+    }
+    return false;
+  }
+
+  // The bytes of buffer view `index` and its stride (0 when it gives none).
+  bool View(std::size_t index, Bytes& bytes, std::size_t& stride) const {
+    const Json* views = Member(doc_.root, "bufferViews");
+    if (index >= Size(views)) return false;
+    const Json& view = (*views)[index];
+    std::size_t buffer = 0;
+    if (IndexMember(view, "buffer", doc_.buffers.size(), buffer) != Found::Valid) return false;
+    const auto offset = Unsigned(Member(view, "byteOffset")).value_or(0);
+    const auto length = Unsigned(Member(view, "byteLength"));
+    const Bytes data = doc_.buffers[buffer];
+    if (!length || offset > data.size() || *length > data.size() - offset) return false;
+    const Json* strideValue = Member(view, "byteStride");
+    const auto given = Unsigned(strideValue);
+    if (strideValue && (!given || *given < 4 || *given > 252)) return false;
+    stride = static_cast<std::size_t>(given.value_or(0));
+    bytes = data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(*length));
+    return true;
+  }
+
+  // Packed elements of `size` bytes at `offset` in view `index`: `count` must fit.
+  bool Packed(const Json& part, std::size_t count, std::size_t size, Bytes& bytes) const {
+    std::size_t view = 0, stride = 0;
+    if (IndexMember(part, "bufferView", SIZE_MAX, view) != Found::Valid ||
+        !View(view, bytes, stride))
+      return false;
+    const auto offset = Unsigned(Member(part, "byteOffset")).value_or(0);
+    if (offset > bytes.size() || count > (bytes.size() - offset) / size) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(offset), count * size);
+    return true;
+  }
+
+  // Accessor `index`, every offset and length checked against its view and buffer.
+  std::optional<Accessor> Access(std::size_t index) const {
+    const Json* list = Member(doc_.root, "accessors");
+    if (index >= Size(list)) return std::nullopt;
+    const Json& json = (*list)[index];
+    Accessor a;
+    const auto type = Unsigned(Member(json, "componentType"));
+    const auto count = Unsigned(Member(json, "count"));
+    a.components = ComponentsOf(Member(json, "type"));
+    if (!type || !count || a.components == 0 || ComponentSize(static_cast<int>(*type)) == 0)
+      return std::nullopt;
+    a.type = static_cast<int>(*type);
+    a.count = static_cast<std::size_t>(*count);
+    const Json* normalized = Member(json, "normalized");
+    a.normalized = normalized && normalized->is_boolean() && normalized->get<bool>();
+    const std::size_t element = ComponentSize(a.type) * static_cast<std::size_t>(a.components);
+    std::size_t view = 0;
+    switch (IndexMember(json, "bufferView", SIZE_MAX, view)) {
+      case Found::Invalid:
+        return std::nullopt;
+      case Found::Missing:
+        // Zeros, but no more of them than the file has bytes.
+        if (a.count > maxZeros_) return std::nullopt;
+        break;
+      case Found::Valid: {
+        Bytes bytes;
+        std::size_t stride = 0;
+        if (!View(view, bytes, stride)) return std::nullopt;
+        a.stride = stride ? stride : element;
+        const auto offset = Unsigned(Member(json, "byteOffset")).value_or(0);
+        if (a.stride < element || offset > bytes.size()) return std::nullopt;
+        const std::size_t room = bytes.size() - static_cast<std::size_t>(offset);
+        if (a.count > 0 && (room < element || (a.count - 1) > (room - element) / a.stride))
+          return std::nullopt;
+        a.bytes = bytes.subspan(static_cast<std::size_t>(offset));
+        if (a.count == 0) a.bytes = {};
+        break;
+      }
+    }
+    if (const Json* sparse = Member(json, "sparse")) {
+      const auto n = Unsigned(Member(*sparse, "count"));
+      const Json* indices = Member(*sparse, "indices");
+      const Json* values = Member(*sparse, "values");
+      if (!n || *n == 0 || *n > a.count || !indices || !values) return std::nullopt;
+      a.sparseCount = static_cast<std::size_t>(*n);
+      const auto indexType = Unsigned(Member(*indices, "componentType"));
+      if (!indexType || (*indexType != kUnsignedByte && *indexType != kUnsignedShort &&
+                         *indexType != kUnsignedInt))
+        return std::nullopt;
+      a.sparseIndexType = static_cast<int>(*indexType);
+      if (!Packed(*indices, a.sparseCount, ComponentSize(a.sparseIndexType), a.sparseIndices) ||
+          !Packed(*values, a.sparseCount, element, a.sparseValues))
+        return std::nullopt;
+      for (std::size_t j = 0; j < a.sparseCount; ++j)
+        if (ComponentAt(&a.sparseIndices[j * ComponentSize(a.sparseIndexType)], a.sparseIndexType,
+                        false) >= static_cast<double>(a.count))
+          return std::nullopt;
+    }
+    return a;
+  }
+
+  void SetMaxZeros(std::size_t n) { maxZeros_ = n; }
+
+ private:
+  const Document& doc_;
+  std::size_t maxZeros_ = 0;
+};
+
+// Every element of `a` (which has `components` components) into `out` as floats.
+void ReadFloats(const Accessor& a, float* out) {
+  const std::size_t c = static_cast<std::size_t>(a.components);
+  const std::size_t size = ComponentSize(a.type);
+  if (a.bytes.empty()) {
+    std::fill(out, out + a.count * c, 0.0f);
+  } else if (a.type == kFloat) {
+    for (std::size_t i = 0; i < a.count; ++i)
+      for (std::size_t k = 0; k < c; ++k) out[i * c + k] = FloatAt(&a.bytes[i * a.stride + k * 4]);
+  } else {
+    for (std::size_t i = 0; i < a.count; ++i)
+      for (std::size_t k = 0; k < c; ++k)
+        out[i * c + k] = static_cast<float>(
+            ComponentAt(&a.bytes[i * a.stride + k * size], a.type, a.normalized));
+  }
+  for (std::size_t j = 0; j < a.sparseCount; ++j) {
+    const auto i = static_cast<std::size_t>(ComponentAt(
+        &a.sparseIndices[j * ComponentSize(a.sparseIndexType)], a.sparseIndexType, false));
+    for (std::size_t k = 0; k < c; ++k)
+      out[i * c + k] = static_cast<float>(
+          ComponentAt(&a.sparseValues[(j * c + k) * size], a.type, a.normalized));
+  }
+}
+
+// A column-major 4 x 4 transform.
+using Matrix4 = std::array<double, 16>;
+constexpr Matrix4 kIdentity4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+Matrix4 Multiply(const Matrix4& a, const Matrix4& b) {
+  Matrix4 m{};
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r)
+      for (int k = 0; k < 4; ++k) m[c * 4 + r] += a[k * 4 + r] * b[c * 4 + k];
+  return m;
+}
+
+// `count` finite numbers of the member `key`, when it has exactly that many.
+bool Numbers(const Json& node, const char* key, double* out, std::size_t count) {
+  const Json* list = Member(node, key);
+  if (!list || !list->is_array() || list->size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!(*list)[i].is_number()) return false;
+    out[i] = (*list)[i].get<double>();
+    if (!std::isfinite(out[i])) return false;
+  }
+  return true;
+}
+
+// The node's own transform: its matrix, or translation * rotation * scale. False when a given
+// transform is malformed.
+bool LocalTransform(const Json& node, Matrix4& m) {
+  m = kIdentity4;
+  if (HasMember(node, "matrix")) return Numbers(node, "matrix", m.data(), 16);
+  double t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
+  if ((HasMember(node, "translation") && !Numbers(node, "translation", t, 3)) ||
+      (HasMember(node, "rotation") && !Numbers(node, "rotation", q, 4)) ||
+      (HasMember(node, "scale") && !Numbers(node, "scale", s, 3)))
+    return false;
+  const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+  if (length > 0)
+    for (double& v : q) v /= length;
+  const double x = q[0], y = q[1], z = q[2], w = q[3];
+  const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                       2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                       2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+  for (int c = 0; c < 3; ++c)
+    for (int row = 0; row < 3; ++row) m[c * 4 + row] = r[c * 3 + row] * s[c];
+  for (int row = 0; row < 3; ++row) m[12 + row] = t[row];
+  return true;
+}
+
+// One primitive to draw, with its world transform and what it adds to the model.
+struct Draw {
+  const Json* primitive;
+  Matrix4 world;
+  int mode;
+  Accessor positions;
+  std::optional<Accessor> indices, normals, uvs;
+  std::size_t triangles;
+};
+
+std::size_t TrianglesOf(int mode, std::size_t n) {
+  if (mode == 4) return n / 3;
+  return n >= 3 ? n - 2 : 0;
+}
+
+// The primitives of every mesh of the default scene's nodes, or nothing when the file is
+// unreadable: a malformed node, mesh or accessor, a node reached twice, compression.
+std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileBytes) {
+  Reader reader(doc);
+  reader.SetMaxZeros(fileBytes);
+  const Json* asset = Member(doc.root, "asset");
+  const Json* version = asset ? Member(*asset, "version") : nullptr;
+  if (!version || !version->is_string() || !version->get_ref<const std::string&>().starts_with("2"))
+    return std::nullopt;
+  if (reader.Compressed()) return std::nullopt;
+  const Json* nodes = Member(doc.root, "nodes");
+  const Json* meshes = Member(doc.root, "meshes");
+  const std::size_t nodeCount = Size(nodes), meshCount = Size(meshes);
+
+  // The roots: the default scene's nodes (the first scene when none is named), or, in a file
+  // without scenes, every node that is no other's child.
+  std::vector<std::size_t> roots;
+  const Json* scenes = Member(doc.root, "scenes");
+  if (Size(scenes) > 0) {
+    std::size_t scene = 0;
+    if (IndexMember(doc.root, "scene", Size(scenes), scene) == Found::Invalid) return std::nullopt;
+    const Json* list = Member((*scenes)[scene], "nodes");
+    for (std::size_t i = 0; i < Size(list); ++i) {
+      const auto n = Unsigned(&(*list)[i]);
+      if (!n || *n >= nodeCount) return std::nullopt;
+      roots.push_back(static_cast<std::size_t>(*n));
+    }
+  } else {
+    std::vector<bool> child(nodeCount);
+    for (std::size_t i = 0; i < nodeCount; ++i) {
+      const Json* children = Member((*nodes)[i], "children");
+      for (std::size_t k = 0; k < Size(children); ++k)
+        if (const auto n = Unsigned(&(*children)[k]); n && *n < nodeCount) child[*n] = true;
+    }
+    for (std::size_t i = 0; i < nodeCount; ++i)
+      if (!child[i]) roots.push_back(i);
+  }
+
+  std::vector<Draw> draws;
+  std::vector<bool> reached(nodeCount);
+  struct Visit {
+    std::size_t node;
+    Matrix4 parent;
+  };
+  std::vector<Visit> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, kIdentity4});
+  while (!stack.empty()) {
+    const Visit visit = stack.back();
+    stack.pop_back();
+    if (reached[visit.node]) return std::nullopt;
+    reached[visit.node] = true;
+    const Json& node = (*nodes)[visit.node];
+    Matrix4 local;
+    if (!LocalTransform(node, local)) return std::nullopt;
+    const Matrix4 world = Multiply(visit.parent, local);
+    const Json* children = Member(node, "children");
+    for (std::size_t k = Size(children); k-- > 0;) {
+      const auto n = Unsigned(&(*children)[k]);
+      if (!n || *n >= nodeCount) return std::nullopt;
+      stack.push_back({static_cast<std::size_t>(*n), world});
+    }
+    std::size_t mesh = 0;
+    const Found found = IndexMember(node, "mesh", meshCount, mesh);
+    if (found == Found::Invalid) return std::nullopt;
+    if (found == Found::Missing) continue;
+    const Json* primitives = Member((*meshes)[mesh], "primitives");
+    for (std::size_t p = 0; p < Size(primitives); ++p) {
+      const Json& primitive = (*primitives)[p];
+      const Json* extensions = Member(primitive, "extensions");
+      if (extensions && HasMember(*extensions, "KHR_draco_mesh_compression")) return std::nullopt;
+      const auto mode = Unsigned(Member(primitive, "mode")).value_or(4);
+      if (mode < 4 || mode > 6) continue;  // points and lines have no faces
+      const Json* attributes = Member(primitive, "attributes");
+      if (!attributes) return std::nullopt;
+      std::size_t index = 0;
+      if (IndexMember(*attributes, "POSITION", SIZE_MAX, index) != Found::Valid) continue;
+      Draw draw{&primitive, world, static_cast<int>(mode), {}, {}, {}, {}, 0};
+      const auto positions = reader.Access(index);
+      if (!positions || positions->components != 3) return std::nullopt;
+      draw.positions = *positions;
+      // An attribute of another kind or length than the positions is unreadable.
+      const auto attribute = [&](const char* name, int components, std::optional<Accessor>& to) {
+        std::size_t at = 0;
+        const Found given = IndexMember(*attributes, name, SIZE_MAX, at);
+        if (given == Found::Missing) return true;
+        to = reader.Access(at);
+        return given == Found::Valid && to && to->components == components &&
+               to->count == draw.positions.count;
+      };
+      if (!attribute("NORMAL", 3, draw.normals) || !attribute("TEXCOORD_0", 2, draw.uvs))
+        return std::nullopt;
+      std::size_t n = draw.positions.count;
+      switch (IndexMember(primitive, "indices", SIZE_MAX, index)) {
+        case Found::Invalid:
+          return std::nullopt;
+        case Found::Missing:
+          break;
+        case Found::Valid:
+          draw.indices = reader.Access(index);
+          if (!draw.indices || draw.indices->components != 1 ||
+              (draw.indices->type != kUnsignedByte && draw.indices->type != kUnsignedShort &&
+               draw.indices->type != kUnsignedInt))
+            return std::nullopt;
+          n = draw.indices->count;
+          break;
+      }
+      draw.triangles = TrianglesOf(draw.mode, n);
+      if (draw.triangles) draws.push_back(std::move(draw));
+    }
+  }
+  return draws;
+}
+
+struct Loaded {
+  Document doc;
+  std::vector<Draw> draws;
+  ModelCounts counts;
+};
+
+// Parses the JSON within its bounds. With `buffers`, loads them and walks the scene into its
+// draws; without, only counts what the meshes' accessors say.
+std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers) {
+  const auto parts = Split(bytes);
+  if (!parts || parts->json.size() > kMaxGltfJsonBytes || !DepthWithin(parts->json)) return nullptr;
+  auto loaded = std::make_unique<Loaded>();
+  loaded->doc.root = Json::parse(parts->json.begin(), parts->json.end(), nullptr, false);
+  if (!loaded->doc.root.is_object()) return nullptr;
+  if (buffers && !loaded->doc.LoadBuffers(parts->bin, folder)) return nullptr;
+  if (!buffers) {
+    // Counting reads no buffer: the accessors' counts are taken from the JSON alone.
+    std::size_t vertices = 0, faces = 0;
+    bool uvs = false, normals = false;
+    const Json* accessors = Member(loaded->doc.root, "accessors");
+    const Json* meshes = Member(loaded->doc.root, "meshes");
+    const auto countOf = [&](const Json* index) -> std::size_t {
+      const auto n = Unsigned(index);
+      if (!n || *n >= Size(accessors)) return 0;
+      return static_cast<std::size_t>(Unsigned(Member((*accessors)[*n], "count")).value_or(0));
+    };
+    const Json* nodes = Member(loaded->doc.root, "nodes");
+    for (std::size_t i = 0; i < Size(nodes); ++i) {
+      const auto mesh = Unsigned(Member((*nodes)[i], "mesh"));
+      if (!mesh || *mesh >= Size(meshes)) continue;
+      const Json* primitives = Member((*meshes)[*mesh], "primitives");
+      for (std::size_t p = 0; p < Size(primitives); ++p) {
+        const Json* attributes = Member((*primitives)[p], "attributes");
+        if (!attributes) continue;
+        const std::size_t v = countOf(Member(*attributes, "POSITION"));
+        const Json* indices = Member((*primitives)[p], "indices");
+        const int mode = static_cast<int>(Unsigned(Member((*primitives)[p], "mode")).value_or(4));
+        vertices += v;
+        faces += TrianglesOf(mode, indices ? countOf(indices) : v);
+        uvs = uvs || HasMember(*attributes, "TEXCOORD_0");
+        normals = normals || HasMember(*attributes, "NORMAL");
+      }
+    }
+    loaded->counts = {vertices, faces, uvs, 0};
+    loaded->counts.readerBytes =
+        parts->json.size() * kGltfJsonBytesPerByte + (normals ? std::uint64_t{vertices} * 12 : 0);
+    return loaded;
+  }
+  auto draws = Draws(loaded->doc, bytes.size());
+  if (!draws) return nullptr;
+  loaded->draws = std::move(*draws);
+  ModelCounts& counts = loaded->counts;
+  bool normals = false;
+  for (const Draw& draw : loaded->draws) {
+    counts.vertices += draw.positions.count;
+    counts.faces += draw.triangles;
+    counts.uvs = counts.uvs || draw.uvs.has_value();
+    normals = normals || draw.normals.has_value();
+  }
+  counts.readerBytes = parts->json.size() * kGltfJsonBytesPerByte +
+                       (normals ? std::uint64_t{counts.vertices} * 12 : 0);
+  return loaded;
+}
+
+// Appends one primitive, placed by its transform, to `model`, whose lists have room for it.
+void Append(const Draw& draw, bool withUvs, bool withNormals, ModelData& model,
+            std::vector<std::uint32_t>& indices) {
+  const std::size_t base = model.VertexCount(), count = draw.positions.count;
+  model.positions.resize((base + count) * 3);
+  float* p = &model.positions[base * 3];
+  ReadFloats(draw.positions, p);
+  const Matrix4& m = draw.world;
+  for (std::size_t i = 0; i < count; ++i, p += 3) {
+    const double x = p[0], y = p[1], z = p[2];
+    for (int r = 0; r < 3; ++r)
+      p[r] = static_cast<float>(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
+  }
+  if (withUvs) {
+    model.uvs.resize((base + count) * 2, 0.0f);
+    if (draw.uvs) {
+      float* uv = &model.uvs[base * 2];
+      ReadFloats(*draw.uvs, uv);
+      // glTF's v runs down the picture, 3DS's up.
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(uv[i * 2])) uv[i * 2] = 0;
+        uv[i * 2 + 1] = std::isfinite(uv[i * 2 + 1]) ? 1.0f - uv[i * 2 + 1] : 0.0f;
+      }
+    }
+  }
+  // Normals turn with the cofactors of the transform (its inverse transposed, up to a factor).
+  const double a[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};  // columns
+  const auto at = [&](int r, int c) { return a[c * 3 + r]; };
+  double cof[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      cof[r][c] = at((r + 1) % 3, (c + 1) % 3) * at((r + 2) % 3, (c + 2) % 3) -
+                  at((r + 1) % 3, (c + 2) % 3) * at((r + 2) % 3, (c + 1) % 3);
+  const double determinant = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
+  if (withNormals) {
+    model.normals.resize((base + count) * 3, std::numeric_limits<float>::quiet_NaN());
+    if (draw.normals) {
+      float* n = &model.normals[base * 3];
+      ReadFloats(*draw.normals, n);
+      for (std::size_t i = 0; i < count; ++i, n += 3) {
+        const double x = n[0], y = n[1], z = n[2];
+        for (int r = 0; r < 3; ++r)
+          n[r] = static_cast<float>(cof[r][0] * x + cof[r][1] * y + cof[r][2] * z);
+      }
+    }
+  }
+
+  // The primitive's corners: its indices, or its vertices in order.
+  std::size_t n = count;
+  if (draw.indices) {
+    n = draw.indices->count;
+    indices.resize(n);
+    const Accessor& ia = *draw.indices;
+    const std::size_t size = ComponentSize(ia.type);
+    if (ia.bytes.empty()) std::fill(indices.begin(), indices.end(), 0u);
+    for (std::size_t i = 0; !ia.bytes.empty() && i < n; ++i)
+      indices[i] =
+          static_cast<std::uint32_t>(ComponentAt(&ia.bytes[i * ia.stride], ia.type, false));
+    for (std::size_t j = 0; j < ia.sparseCount; ++j)
+      indices[static_cast<std::size_t>(ComponentAt(
+          &ia.sparseIndices[j * ComponentSize(ia.sparseIndexType)], ia.sparseIndexType, false))] =
+          static_cast<std::uint32_t>(ComponentAt(&ia.sparseValues[j * size], ia.type, false));
+  }
+  const auto corner = [&](std::size_t i) {
+    return draw.indices ? indices[i] : static_cast<std::uint32_t>(i);
+  };
+  const float* positions = model.positions.data();
+  const auto finite = [&](std::uint32_t v) {
+    const float* q = positions + (base + v) * 3;
+    return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]);
+  };
+  // A mirroring transform turns the faces inside out; their winding is reversed back.
+  const bool mirrored = determinant < 0;
+  for (std::size_t t = 0; t < draw.triangles; ++t) {
+    std::uint32_t c[3];
+    if (draw.mode == 4) {
+      c[0] = corner(t * 3), c[1] = corner(t * 3 + 1), c[2] = corner(t * 3 + 2);
+    } else if (draw.mode == 5) {  // strip: every other triangle turns the other way
+      c[0] = corner(t), c[1] = corner(t + 1 + t % 2), c[2] = corner(t + 2 - t % 2);
+    } else {  // fan about the first corner
+      c[0] = corner(t + 1), c[1] = corner(t + 2), c[2] = corner(0);
+    }
+    if (c[0] >= count || c[1] >= count || c[2] >= count) continue;
+    // Strips and fans join their parts with triangles that have no area.
+    if (draw.mode != 4 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])) continue;
+    if (!finite(c[0]) || !finite(c[1]) || !finite(c[2])) continue;
+    if (mirrored) std::swap(c[1], c[2]);
+    for (const std::uint32_t v : c) model.indices.push_back(static_cast<std::uint32_t>(base + v));
+    model.smoothing.push_back(0);
+  }
+}
+
+}  // namespace
+
+bool IsGlb(Bytes bytes) {
+  return bytes.size() >= 20 && U32At(bytes.data()) == kGlbMagic && U32At(bytes.data() + 4) == 2;
+}
+
+bool IsGltfJson(Bytes bytes) {
+  std::size_t i = 0;
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+  while (i < bytes.size() &&
+         (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+    ++i;
+  if (i >= bytes.size() || bytes[i] != '{') return false;
+  static constexpr std::string_view kAsset = "\"asset\"";
+  return std::search(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), kAsset.begin(),
+                     kAsset.end()) != bytes.end();
+}
+
+ModelCounts CountGltf(Bytes bytes, std::string_view folder) {
+  const auto loaded = Load(bytes, folder, false);
+  return loaded ? loaded->counts : ModelCounts{};
+}
+
+ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBudget,
+                   bool* overBudget) {
+  if (overBudget) *overBudget = false;
+  ModelData model;
+  const auto parts = Split(bytes);
+  if (parts && parts->json.size() * kGltfJsonBytesPerByte > memoryBudget) {
+    if (overBudget) *overBudget = true;
+    return model;
+  }
+  const auto loaded = Load(bytes, folder, true);
+  if (!loaded || loaded->counts.faces == 0) return model;
+  if (EstimatedModelBytes(loaded->counts) > memoryBudget ||
+      loaded->counts.vertices >= 0xFFFFFFFFu) {
+    if (overBudget) *overBudget = true;
+    return model;
+  }
+  bool normals = false;
+  for (const Draw& draw : loaded->draws) normals = normals || draw.normals.has_value();
+  model.positions.reserve(loaded->counts.vertices * 3);
+  if (loaded->counts.uvs) model.uvs.reserve(loaded->counts.vertices * 2);
+  if (normals) model.normals.reserve(loaded->counts.vertices * 3);
+  model.indices.reserve(loaded->counts.faces * 3);
+  model.smoothing.reserve(loaded->counts.faces);
+  std::vector<std::uint32_t> indices;
+  for (const Draw& draw : loaded->draws) Append(draw, loaded->counts.uvs, normals, model, indices);
+  return model;
+}
+
+}  // namespace kordava

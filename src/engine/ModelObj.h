@@ -1,0 +1,28 @@
+// The OBJ reader: the text's vertices (v), texture coordinates (vt), normals (vn) and faces (f,
+// corners as v, v/vt, v//vn or v/vt/vn, counted from 1 or, when negative, back from the latest
+// of their kind), every group and object merged, polygons fanned into triangles, smoothing
+// groups (s) for the faces the file gives no normals. Materials and everything else are skipped.
+// Nothing is trusted: an index that names nothing drops its polygon, a vertex that is not a
+// finite point drops the polygons that use it, and lines may be of any length, end in CR LF or
+// miss the last line break.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "engine/ModelData.h"
+
+namespace kordava {
+
+// Whether the text's first lines are OBJ statements, one of them a vertex.
+bool LooksLikeObj(std::span<const std::uint8_t> bytes);
+
+ModelCounts CountObj(std::span<const std::uint8_t> bytes);
+
+// The model in the file's coordinates (Y up from nearly every program). A model beyond
+// `memoryBudget` (EstimatedModelBytes) is refused before anything is allocated: an empty model,
+// with `overBudget` set when given.
+ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
+                  bool* overBudget = nullptr);
+
+}  // namespace kordava

@@ -1,0 +1,456 @@
+// The OBJ, STL and glTF readers and the recognition of formats, against files made here with the
+// writers and damaged by hand.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "WriterModels.h"
+#include "engine/ModelFile.h"
+#include "engine/ModelGltf.h"
+#include "engine/ModelObj.h"
+#include "engine/ModelStl.h"
+
+namespace kordava {
+namespace {
+
+using namespace tools;
+using Json = nlohmann::json;
+
+// What every result must be, whatever the input: consistent lists, indices in range, finite
+// vertices.
+void ExpectSane(const ModelData& model) {
+  ASSERT_EQ(model.positions.size() % 3, 0u);
+  ASSERT_EQ(model.indices.size() % 3, 0u);
+  EXPECT_EQ(model.smoothing.size(), model.FaceCount());
+  if (!model.uvs.empty()) {
+    EXPECT_EQ(model.uvs.size(), model.VertexCount() * 2);
+  }
+  if (!model.normals.empty()) {
+    EXPECT_EQ(model.normals.size(), model.VertexCount() * 3);
+  }
+  for (std::uint32_t index : model.indices) ASSERT_LT(index, model.VertexCount());
+}
+
+ModelData Read(const Bytes& bytes) {
+  ModelData model = ReadModel(bytes);
+  ExpectSane(model);
+  return model;
+}
+ModelData Read(const std::string& text) {
+  return Read(BytesOf(text));
+}
+
+// A unit square standing on the x axis: two triangles, counter-clockwise.
+const std::vector<float> kSquare = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+const std::vector<std::uint16_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
+const Triangles kSquareTriangles = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
+
+TEST(ModelFormats, RecognisedByContentNotByName) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    ModelFormat format;
+  };
+  const std::vector<Case> cases = {
+      {"3DS", File(Object("O", TriangleMesh(VertexList({0, 0, 0})))), ModelFormat::ThreeDs},
+      {"binary STL", BinaryStl(kSquareTriangles), ModelFormat::Stl},
+      {"binary STL whose header says solid", BinaryStl(kSquareTriangles, "solid cube"),
+       ModelFormat::Stl},
+      {"ASCII STL", BytesOf(AsciiStl(kSquareTriangles)), ModelFormat::Stl},
+      {"solid without facets", BytesOf("solid x\nendsolid x\n"), ModelFormat::Unknown},
+      {"glb", Glb(GltfMesh(kSquare, kSquareFaces)), ModelFormat::Gltf},
+      {"glTF JSON", BytesOf(GltfJson(GltfMesh(kSquare, kSquareFaces))), ModelFormat::Gltf},
+      {"JSON without asset", BytesOf("{\"nodes\": []}"), ModelFormat::Unknown},
+      {"OBJ", BytesOf(ObjText(kSquare, {{0, 1, 2, 3}})), ModelFormat::Obj},
+      {"OBJ of comments and names first", BytesOf("# x\nmtllib a.mtl\no A\n\nv 1 2 3\n"),
+       ModelFormat::Obj},
+      {"text that is no OBJ", BytesOf("Hello, v 1 2 3\nv 1 2 3\n"), ModelFormat::Unknown},
+      {"OBJ statements without a vertex", BytesOf("o A\ng B\n"), ModelFormat::Unknown},
+      {"empty", {}, ModelFormat::Unknown},
+      {"PNG", Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, ModelFormat::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DetectModelFormat(c.bytes), c.format);
+    Read(c.bytes);
+  }
+}
+
+TEST(ModelFormats, EveryFormatGivesTheSameSquareStandingZUp) {
+  // The OBJ and the glTF are Y up: their square stands in x-y and comes out in x-z; the STL is
+  // Z up as it is.
+  const std::vector<float> zUp = {0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+  std::vector<float> stlZUp;
+  for (std::size_t i = 0; i < kSquareTriangles.size(); i += 3)
+    stlZUp.insert(stlZUp.end(),
+                  {kSquareTriangles[i], -kSquareTriangles[i + 2], kSquareTriangles[i + 1]});
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, Bytes>>{
+           {"OBJ", BytesOf(ObjText(kSquare, {{0, 1, 2, 3}}))},
+           {"glb", Glb(GltfMesh(kSquare, kSquareFaces))},
+           {"glTF JSON", BytesOf(GltfJson(GltfMesh(kSquare, kSquareFaces)))}}) {
+    SCOPED_TRACE(name);
+    const ModelData model = Read(bytes);
+    EXPECT_EQ(model.positions, zUp);
+    EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  }
+  for (const Bytes& stl : {BinaryStl(stlZUp), BytesOf(AsciiStl(stlZUp))}) {
+    const ModelData model = Read(stl);
+    EXPECT_EQ(model.positions, stlZUp);
+    EXPECT_EQ(model.FaceCount(), 2u);
+    EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{0, 0}));
+  }
+}
+
+// --- OBJ
+
+TEST(ReadObj, CornersPolygonsAndLines) {
+  const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\n";
+  const std::string vt = "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+  const std::string vn = "vn 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t vertices, faces;
+    bool uvs = false, normals = false;
+  };
+  const std::vector<Case> cases = {
+      {"a triangle", v + "f 1 2 3\n", 3, 1},
+      {"a quad fanned", v + "f 1 2 3 4\n", 4, 2},
+      {"a pentagon fanned", v + "f 1 2 3 5 4\n", 5, 3},
+      {"v/vt", v + vt + "f 1/1 2/2 3/3 4/4\n", 4, 2, true},
+      {"v//vn", v + vn + "f 1//1 2//1 3//1\n", 3, 1, false, true},
+      {"v/vt/vn", v + vt + vn + "f 1/1/1 2/2/1 3/3/1\n", 3, 1, true, true},
+      {"negative indices", v + vt + "f -5/-4 -4/-3 -3/-2\n", 3, 1, true},
+      {"a vertex with two texture coordinates is two", v + vt + "f 1/1 2/2 3/3\nf 1/4 3/3 4/4\n", 5,
+       2, true},
+      {"groups and objects merged", "o A\n" + v + "g B\nf 1 2 3\no C\nusemtl red\nf 1 3 4\n", 4, 2},
+      {"CR LF and no last line break", "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3", 3, 1},
+      {"tabs, signs and exponents", "v\t+0 0 0\nv 1e0 -0 0\nv 0 1.0E+0 0\nf 1\t2 3\n", 3, 1},
+      {"vertices after the faces", "f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\n", 3, 1},
+      {"a line of a million characters",
+       "# " + std::string(1'000'000, 'x') + "\n" + v + "f 1 2 3\n", 3, 1},
+      {"only referenced vertices", v + "f 2 3 4\n", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = Read(c.text);
+    EXPECT_EQ(model.VertexCount(), c.vertices);
+    EXPECT_EQ(model.FaceCount(), c.faces);
+    EXPECT_EQ(!model.uvs.empty(), c.uvs);
+    EXPECT_EQ(!model.normals.empty(), c.normals);
+    EXPECT_EQ(CountObj(BytesOf(c.text)).faces, c.faces);
+  }
+}
+
+TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
+  const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+  const std::string good = "f 1 2 3\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t faces;
+  };
+  const std::vector<Case> cases = {
+      {"index 0", v + good + "f 0 1 2\n", 1},
+      {"index past the vertices", v + good + "f 1 2 9\n", 1},
+      {"negative index past the first", v + good + "f -1 -2 -5\n", 1},
+      {"index beyond 32 bits", v + good + "f 1 2 99999999999999\n", 1},
+      {"texture coordinate that names nothing", v + "vt 0 0\n" + good + "f 1/2 2/1 3/1\n", 1},
+      {"normal that names nothing", v + good + "f 1//1 2//1 3//1\n", 1},
+      {"malformed corner", v + good + "f 1/x 2 3\nf 1//2/3 2 3\nf 1 2 3x\n", 1},
+      {"two corners", v + good + "f 1 2\n", 1},
+      {"a vertex of two numbers", "v 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 3 4\n", 1},
+      {"NaN and infinite vertices", v + "v nan 0 0\nv 0 inf 0\n" + good + "f 1 2 5\nf 6 1 2\n", 1},
+      {"binary garbage after the model", v + good + std::string("\0\xff\x01 f 1 2\n", 9), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.text).FaceCount(), c.faces);
+  }
+}
+
+TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
+  const ModelData model = Read(
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n"
+      "f 1 2 3\ns 1\nf 1 3 4\ns 2\nf 1 2 4\ns off\nf 2 3 4\ns 33\nf 1//1 2//1 3//1\n");
+  EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{0, 1, 2, 0, 1}));
+  ASSERT_EQ(model.normals.size(), model.VertexCount() * 3);
+  // The last face's corners have the file's normal (turned Z up); the others have none.
+  const std::uint32_t last = model.indices.back();
+  EXPECT_EQ(model.normals[last * 3 + 1], -1.0f);
+  EXPECT_TRUE(std::isnan(model.normals[model.indices[0] * 3]));
+}
+
+TEST(ReadObj, EveryTruncationIsSane) {
+  const std::string text = ObjText(kSquare, {{0, 1, 2, 3}, {3, 2, 1}}, {0, 0, 1, 0, 1, 1, 0, 1});
+  std::size_t last = 0;
+  for (std::size_t n = 0; n <= text.size(); ++n) {
+    const ModelData model = ReadObj(BytesOf(text.substr(0, n)));
+    ExpectSane(model);
+    EXPECT_GE(model.FaceCount(), last);
+    last = model.FaceCount();
+  }
+  EXPECT_EQ(last, 3u);
+}
+
+// --- STL
+
+TEST(ReadStl, SolidsLoopsAndDamage) {
+  const std::string facet =
+      "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 "
+      "vertex 0 1 0 endloop endfacet\n";
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::size_t faces;
+  };
+  Bytes nanStl = BinaryStl(kSquareTriangles);
+  const float nan = std::nanf("");
+  std::memcpy(&nanStl[84 + 12], &nan, 4);
+  const std::vector<Case> cases = {
+      {"binary", BinaryStl(kSquareTriangles), 2},
+      {"binary with a NaN corner", nanStl, 1},
+      {"binary of no faces", BinaryStl({}), 0},
+      {"ASCII", BytesOf(AsciiStl(kSquareTriangles)), 2},
+      {"several solids", BytesOf(AsciiStl(kSquareTriangles, "a") + AsciiStl(kSquareTriangles)), 4},
+      {"upper case and CR LF",
+       BytesOf("SOLID X\r\nFACET NORMAL 0 0 1\r\nOUTER LOOP\r\nVERTEX 0 0 0"
+               "\r\nVERTEX 1 0 0\r\nVERTEX 0 1 0\r\nENDLOOP\r\nENDFACET\r\n"),
+       1},
+      {"a loop of four corners fanned",
+       BytesOf("solid q\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 1 1 0 "
+               "vertex 0 1 0 endloop endfacet endsolid q"),
+       2},
+      {"a loop of two corners",
+       BytesOf("solid q\nfacet outer loop vertex 0 0 0 vertex 1 0 0 "
+               "endloop endfacet\n" +
+               facet),
+       1},
+      {"a malformed vertex",
+       BytesOf("solid q\nfacet outer loop vertex 0 x 0 vertex 1 0 0 "
+               "vertex 0 1 0 endloop endfacet\n" +
+               facet),
+       1},
+      {"truncated inside a loop", BytesOf("solid q\n" + facet + facet.substr(0, 60)), 1},
+      {"no endsolid, no last line break", BytesOf("solid q\n" + facet + facet), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(c.bytes).FaceCount(), c.faces);
+  }
+  // A binary file whose count does not match its size is no STL at all.
+  Bytes wrong = BinaryStl(kSquareTriangles);
+  wrong[80] = 3;
+  EXPECT_EQ(DetectModelFormat(wrong), ModelFormat::Unknown);
+}
+
+// --- glTF
+
+// A document as the writer makes it, edited by `edit`, read as a binary file.
+ModelData ReadEdited(const std::function<void(Json&)>& edit,
+                     const GltfParts& base = GltfMesh(kSquare, kSquareFaces)) {
+  GltfParts g = base;
+  edit(g.json);
+  return Read(Glb(g));
+}
+
+TEST(ReadGltf, EmbeddedBinaryAndBesideGiveTheSameModel) {
+  const GltfParts g = GltfMesh(kSquare, kSquareFaces, {0, 0, 1, 0, 1, 1, 0, 1},
+                               {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kordava_gltf_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "the buffer.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(g.bin.data()),
+             static_cast<std::streamsize>(g.bin.size()));
+  std::ofstream(folder / "model.gltf") << GltfJson(g, "the%20buffer.bin");
+  const ModelData beside = ReadModelFile((folder / "model.gltf").string());
+  std::filesystem::remove_all(folder);
+  const ModelData binary = Read(Glb(g)), embedded = Read(GltfJson(g));
+  for (const ModelData* model : {&beside, &embedded}) {
+    EXPECT_EQ(model->positions, binary.positions);
+    EXPECT_EQ(model->indices, binary.indices);
+    EXPECT_EQ(model->uvs, binary.uvs);
+    EXPECT_EQ(model->normals, binary.normals);
+  }
+  EXPECT_EQ(binary.FaceCount(), 2u);
+  // v turned to run up the picture; the normal +Z of Y up is -Y of Z up.
+  EXPECT_EQ(binary.uvs[1], 1.0f);
+  EXPECT_EQ(binary.normals[1], -1.0f);
+}
+
+TEST(ReadGltf, NodesTransformsModesAndAccessors) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> edit;
+    std::size_t faces;
+    float firstX = 0;  // the first vertex's x
+  };
+  const std::vector<Case> cases = {
+      {"as written", [](Json&) {}, 2},
+      {"a translated node",
+       [](Json& j) {
+         j["nodes"][0]["translation"] = {5, 0, 0};
+       },
+       2, 5},
+      {"a scaled child of a translated parent",
+       [](Json& j) {
+         j["nodes"] = Json::array({{{"children", {1}}, {"translation", {1, 0, 0}}},
+                                   {{"mesh", 0}, {"scale", {2, 2, 2}}}});
+       },
+       2, 1},
+      {"a matrix",
+       [](Json& j) { j["nodes"][0]["matrix"] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1}; },
+       2, 3},
+      {"the mesh on two nodes",
+       [](Json& j) {
+         j["nodes"] = Json::array({{{"mesh", 0}}, {{"mesh", 0}}});
+         j["scenes"][0]["nodes"] = {0, 1};
+       },
+       4},
+      {"the default scene chosen",
+       [](Json& j) {
+         j["scenes"] = Json::array({{{"nodes", Json::array()}}, {{"nodes", {0}}}});
+         j["scene"] = 1;
+       },
+       2},
+      {"no scenes: the root nodes",
+       [](Json& j) {
+         j.erase("scenes");
+         j.erase("scene");
+       },
+       2},
+      // Strips and fans drop the triangles without area that join their parts: of the strip
+      // 0 1 2 0 2 3 stay 012, 102 and 032; of the fan 120 and 230.
+      {"a strip", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 5; }, 3},
+      {"a fan", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 6; }, 2},
+      {"lines have no faces", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 1; }, 0},
+      {"no indices", [](Json& j) { j["meshes"][0]["primitives"][0].erase("indices"); }, 1},
+      {"8-bit indices in 16-bit room",
+       [](Json& j) {
+         // The six 16-bit indices read as twelve bytes: 0,0,1,0,2,0 | 0,0,2,0,3,0, four
+         // triangles (listed triangles are kept as the file has them).
+         j["accessors"][1]["componentType"] = 5121;
+         j["accessors"][1]["count"] = 12;
+       },
+       4},
+      {"sparse positions",
+       [](Json& j) {
+         // Vertex 0 replaced by the buffer's first vertex of the second view (the indices'
+         // bytes read as a float are tiny): still two faces.
+         j["accessors"][0]["sparse"] = {{"count", 1},
+                                        {"indices", {{"bufferView", 1}, {"componentType", 5121}}},
+                                        {"values", {{"bufferView", 0}, {"byteOffset", 12}}}};
+       },
+       2, 1},
+      {"an index past the vertices drops its triangle",
+       [](Json& j) { j["accessors"][0]["count"] = 3; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = ReadEdited(c.edit);
+    EXPECT_EQ(model.FaceCount(), c.faces);
+    if (c.faces) {
+      EXPECT_EQ(model.positions[0], c.firstX);
+    }
+  }
+}
+
+TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
+  const std::vector<std::pair<const char*, std::function<void(Json&)>>> cases = {
+      {"glTF 1", [](Json& j) { j["asset"]["version"] = "1.0"; }},
+      {"a node that is its own child", [](Json& j) { j["nodes"][0]["children"] = {0}; }},
+      {"a node reached twice",
+       [](Json& j) {
+         j["nodes"] = Json::array({{{"children", {2}}}, {{"children", {2}}}, {{"mesh", 0}}});
+         j["scenes"][0]["nodes"] = {0, 1};
+       }},
+      {"a cycle below the root",
+       [](Json& j) {
+         j["nodes"] = Json::array({{{"children", {1}}}, {{"children", {2}}}, {{"children", {1}}}});
+       }},
+      {"a child that names no node", [](Json& j) { j["nodes"][0]["children"] = {7}; }},
+      {"a mesh that names nothing", [](Json& j) { j["nodes"][0]["mesh"] = 3; }},
+      {"a matrix of 15 numbers",
+       [](Json& j) {
+         j["nodes"][0]["matrix"] = Json::array({1, 0});
+       }},
+      {"an accessor past its view", [](Json& j) { j["accessors"][0]["count"] = 5; }},
+      {"an offset past its view", [](Json& j) { j["accessors"][0]["byteOffset"] = 1000; }},
+      {"a view past its buffer", [](Json& j) { j["bufferViews"][0]["byteLength"] = 100000; }},
+      {"a stride below the element", [](Json& j) { j["bufferViews"][0]["byteStride"] = 4; }},
+      {"a buffer longer than the chunk", [](Json& j) { j["buffers"][0]["byteLength"] = 9999; }},
+      {"float indices", [](Json& j) { j["accessors"][1]["componentType"] = 5126; }},
+      {"positions of two components", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }},
+      {"a sparse index past the count",
+       [](Json& j) {
+         j["accessors"][0]["sparse"] = {
+             {"count", 1},
+             {"indices", {{"bufferView", 1}, {"byteOffset", 2}, {"componentType", 5121}}},
+             {"values", {{"bufferView", 0}}}};
+         j["bufferViews"][1]["byteOffset"] = 48;  // the indices' first byte is 0, then 1, 2
+         j["accessors"][0]["count"] = 1;
+       }},
+      {"zeros beyond the file's size",
+       [](Json& j) {
+         j["accessors"][0].erase("bufferView");
+         j["accessors"][0]["count"] = 100000000;
+       }},
+      {"Draco",
+       [](Json& j) {
+         j["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+         j["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"] =
+             Json::object();
+       }},
+      {"meshopt", [](Json& j) { j["extensionsUsed"] = {"EXT_meshopt_compression"}; }},
+      {"a buffer file outside", [](Json& j) { j["buffers"][0]["uri"] = "/etc/passwd"; }},
+      {"a buffer of another scheme", [](Json& j) { j["buffers"][0]["uri"] = "http://x/y.bin"; }},
+  };
+  for (const auto& [name, edit] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadEdited(edit).FaceCount(), 0u);
+  }
+  // JSON nested deeper than allowed, malformed JSON, a truncated file.
+  std::string deep = "{\"asset\":{\"version\":\"2.0\"},\"x\":";
+  for (int i = 0; i < kMaxGltfJsonDepth; ++i) deep += "[";
+  EXPECT_EQ(Read(deep).FaceCount(), 0u);
+  EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, ")).FaceCount(), 0u);
+  const Bytes glb = Glb(GltfMesh(kSquare, kSquareFaces));
+  for (std::size_t n = 0; n < glb.size(); n += 7) Read(Bytes(glb.begin(), glb.begin() + n));
+}
+
+TEST(ModelFormats, AModelBeyondTheBudgetIsRefusedBeforeItIsRead) {
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, Bytes>>{
+           {"OBJ", BytesOf(ObjText(kSquare, {{0, 1, 2, 3}}))},
+           {"STL", BinaryStl(kSquareTriangles)},
+           {"glTF", Glb(GltfMesh(kSquare, kSquareFaces))}}) {
+    SCOPED_TRACE(name);
+    bool overBudget = false;
+    EXPECT_EQ(ReadModel(bytes, {}, 100, &overBudget).FaceCount(), 0u);
+    EXPECT_TRUE(overBudget);
+    EXPECT_EQ(ReadModel(bytes, {}, 1 << 20, &overBudget).FaceCount(), 2u);
+    EXPECT_FALSE(overBudget);
+  }
+}
+
+TEST(ModelFormats, RandomDamageIsSane) {
+  std::mt19937 random(7);
+  const std::vector<Bytes> files = {
+      BytesOf(ObjText(kSquare, {{0, 1, 2, 3}}, {0, 0, 1, 0, 1, 1, 0, 1})),
+      BytesOf(AsciiStl(kSquareTriangles)), BinaryStl(kSquareTriangles),
+      Glb(GltfMesh(kSquare, kSquareFaces)), BytesOf(GltfJson(GltfMesh(kSquare, kSquareFaces)))};
+  for (const Bytes& file : files)
+    for (int round = 0; round < 300; ++round) {
+      Bytes bytes = file;
+      for (int k = 0; k < 4; ++k)
+        bytes[random() % bytes.size()] = static_cast<std::uint8_t>(random());
+      Read(bytes);
+    }
+}
+
+}  // namespace
+}  // namespace kordava
