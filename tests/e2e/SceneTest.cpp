@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Driver.h"
+#include "ModelFiles.h"
 
 namespace kordava::e2e {
 namespace {
@@ -79,6 +80,28 @@ TEST(Scene, TheDefaultHeartTurnsInTheMiddleOfABlackScreen) {
 
   PostMessageW(window, WM_CHAR, 'k', 1);
   EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+TEST(Scene, AModelOfEveryFormatShowsInTheMiddle) {
+  for (const ModelFile& model : ModelOfEveryFormat()) {
+    SCOPED_TRACE(std::string(model.name, model.name + wcslen(model.name)));
+    ClearSettings();
+    StoreSetting(L"Model", MakeFile(model.name, model.bytes));
+    StoreSetting(L"RotaceY", L"0");
+    StoreSetting(L"RotaceZ", L"0");
+    Program program(L"/s");
+    HWND window = program.WaitForWindow(L"Form1");
+    ASSERT_NE(window, nullptr);
+    Sleep(700);
+    const Screen screen = Screen::Capture();
+    const int w = screen.width, h = screen.height;
+    // The square faces the viewer, whole and centred: the middle lit, the border black.
+    EXPECT_GT(screen.LitShare(w * 9 / 20, h * 2 / 5, w * 11 / 20, h * 3 / 5), 0.9);
+    EXPECT_EQ(screen.LitShare(0, 0, w, h / 20), 0);
+    EXPECT_EQ(screen.LitShare(0, h * 19 / 20, w, h), 0);
+    PostMessageW(window, WM_CHAR, 'k', 1);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+  }
 }
 
 }  // namespace

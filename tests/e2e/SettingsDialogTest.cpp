@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Driver.h"
+#include "ModelFiles.h"
 #include "Writer3ds.h"
 #include "dialogs/settings/Form2Ids.h"
 
@@ -16,6 +17,7 @@ constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Kord
 constexpr wchar_t kSavePrompt[] = L"Přejete si před uzavřením okna uložit nastavení?";
 // The file-name box of the open-file dialog.
 constexpr int kFileNameBox = 1148;
+constexpr int kFileTypeBox = 1136;
 
 // Every value of the settings key, under the name as it is stored (letter case included).
 std::map<std::wstring, std::wstring> AllSettings() {
@@ -146,9 +148,19 @@ class SettingsDialog : public ::testing::Test {
   }
 
   // Types `path` into the open-file dialog and confirms it.
-  static void ChooseFile(const Program& program, const std::wstring& path) {
+  // Types `path` into the open-file dialog and opens it; with `allFiles`, after choosing the
+  // filter's last type ("Vše", every file).
+  static void ChooseFile(const Program& program, const std::wstring& path, bool allFiles = false) {
     HWND open = WaitForOpenDialog(program);
     ASSERT_NE(open, nullptr) << "no open-file dialog";
+    if (allFiles) {
+      HWND types = GetDlgItem(open, kFileTypeBox);
+      ASSERT_NE(types, nullptr);
+      const LRESULT last = SendMessageW(types, CB_GETCOUNT, 0, 0) - 1;
+      SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(last), 0);
+      SendMessageW(open, WM_COMMAND, MAKEWPARAM(kFileTypeBox, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(types));
+    }
     SendMessageW(GetDlgItem(open, kFileNameBox), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageW(open, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -425,8 +437,8 @@ TEST_F(SettingsDialog, ClickedCheckBoxesShowTheirStateAndOkSavesIt) {
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(reflection, BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        3000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
   EXPECT_EQ(SendMessageW(fps, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   Click(GetDlgItem(dialog, IDC_Label2));
   EXPECT_EQ(program.WaitForExit(), 0u);
@@ -489,6 +501,24 @@ TEST_F(SettingsDialog, AChosenModelsPolygonsAreCounted) {
   Click(GetDlgItem(dialog, IDC_Label2));
   EXPECT_EQ(program.WaitForExit(), 0u);
   EXPECT_EQ(StoredSetting(L"Model"), ship);
+}
+
+TEST_F(SettingsDialog, AModelOfEveryFormatChosenThroughAllFilesIsCounted) {
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  std::wstring last;
+  for (const ModelFile& model : ModelOfEveryFormat()) {
+    SCOPED_TRACE(std::string(model.name, model.name + wcslen(model.name)));
+    last = MakeFile(model.name, model.bytes);
+    Click(GetDlgItem(dialog, IDC_Label11));
+    ChooseFile(program, last, true);
+    EXPECT_TRUE(
+        Shows(dialog, IDC_Label20, L"Počet poligonů : " + std::to_wstring(model.triangles)));
+  }
+  Click(GetDlgItem(dialog, IDC_Label2));
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_EQ(StoredSetting(L"Model"), last);
 }
 
 TEST_F(SettingsDialog, OpensTheViewerOnItsOwnAndTheAboutBoxOwnedByTheDialog) {

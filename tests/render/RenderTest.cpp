@@ -1,14 +1,13 @@
 // The 3D layer drawing offscreen (EGL on Mesa), its pixels read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "FakeHost.h"
-#include "Writer3ds.h"
+#include "WriterModels.h"
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
@@ -187,6 +186,48 @@ TEST(Render, TheDefaultHeartStandsUprightInTheMiddle) {
     for (int x = kWidth / 2 - 10; x < kWidth / 2 + 10; ++x)
       red += p.At(x, y)[0], blue += p.At(x, y)[2];
   EXPECT_GT(red, blue + blue / 4);
+}
+
+TEST(Render, AModelOfEveryFormatStandsUprightInTheMiddle) {
+  using namespace tools;
+  // A triangle pointing up with its front to the viewer: Z up and facing -Y for 3DS and STL,
+  // Y up and facing +Z for OBJ and glTF. Back faces are hidden, so a model turned away would not
+  // show.
+  const Triangles zUp = {-1, 0, -1, 1, 0, -1, 0, 0, 1};
+  const std::vector<float> yUp = {-1, -1, 0, 1, -1, 0, 0, 1, 0};
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"up.3ds", File(Object("T", TriangleMesh(Concat({VertexList(zUp), FaceList({0, 1, 2})}))))},
+      {"up.stl", BinaryStl(zUp)},
+      {"up_ascii.stl", BytesOf(AsciiStl(zUp))},
+      {"up.obj", BytesOf(ObjText(yUp, {{0, 1, 2}}))},
+      {"up.glb", Glb(GltfMesh(yUp, {0, 1, 2}))},
+      {"up.gltf", BytesOf(GltfJson(GltfMesh(yUp, {0, 1, 2})))},
+  };
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    SceneOptions o;
+    o.model = WriteTemp(name, bytes);
+    const Pixels p = Draw(o);
+    std::filesystem::remove(o.model);
+    int top = -1, bottom = -1, left = kWidth, right = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (p.Lit(x, y)) {
+          if (top < 0) top = y;
+          bottom = y;
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_GE(top, 0) << "nothing drawn: the front faces away";
+    const int height = bottom - top;
+    EXPECT_GT(height, kHeight / 3) << "fitted to the standard size";
+    EXPECT_NEAR((top + bottom) / 2.0, kHeight / 2.0, kHeight / 10.0);
+    EXPECT_NEAR((left + right) / 2.0, kWidth / 2.0, kWidth / 10.0);
+    // The point is at the top: narrow near the top, wide near the bottom.
+    const int nearTop = p.LitCount(0, top + height / 10, kWidth, top + height / 10 + 1);
+    const int nearBottom = p.LitCount(0, bottom - height / 10, kWidth, bottom - height / 10 + 1);
+    EXPECT_LT(nearTop * 3, nearBottom);
+  }
 }
 
 TEST(Render, TheFpsFigureShowsOnlyWhenOn) {
