@@ -1,15 +1,20 @@
 // Picture decoding over stb_image (and our own for run-length BMPs), with the dimensions checked
-// first.
+// first: each format is recognised by its own header, and its header's size is weighed against
+// the bytes that carry its pixels.
 #include "engine/Picture.h"
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "engine/Files.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
+#define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
+#define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
@@ -24,11 +29,12 @@ std::uint32_t U32At(std::span<const std::uint8_t> b, std::size_t i) {
 }
 
 PictureError CheckLimits(int width, int height, std::size_t pictureBytes,
-                         const PictureLimits& limits) {
+                         const PictureLimits& limits,
+                         std::int64_t pixelsPerByte = kMaxPixelsPerFileByte) {
   const std::int64_t pixels = static_cast<std::int64_t>(width) * height;
   if (width > limits.maxSide || height > limits.maxSide) return PictureError::TooWide;
   if (pixels > limits.maxPixels) return PictureError::TooManyPixels;
-  if (pixels > static_cast<std::int64_t>(pictureBytes) * kMaxPixelsPerFileByte)
+  if (pixels > static_cast<std::int64_t>(pictureBytes) * pixelsPerByte)
     return PictureError::NotAPicture;
   return PictureError::None;
 }
@@ -234,6 +240,143 @@ std::size_t BmpPictureBytes(std::span<const std::uint8_t> bytes, int width, int 
   return static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()));
 }
 
+// --- PNG, GIF and TGA: what their headers say, and the bytes that carry their pixels.
+
+enum class Kind { Unknown, Jpeg, Bmp, Png, Gif, Tga };
+
+// How many pixels at most one byte of a format's compressed data gives, and those bytes.
+struct Carried {
+  std::size_t bytes = 0;
+  std::int64_t pixelsPerByte = kMaxPixelsPerFileByte;
+};
+
+std::uint32_t U32BigAt(std::span<const std::uint8_t> b, std::size_t i) {
+  return i + 4 <= b.size()
+             ? static_cast<std::uint32_t>(b[i]) << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]
+             : 0;
+}
+
+bool IsPng(std::span<const std::uint8_t> b) {
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  return b.size() >= 8 && std::equal(kSignature, kSignature + 8, b.begin());
+}
+
+bool IsGif(std::span<const std::uint8_t> b) {
+  return b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' &&
+         (b[4] == '7' || b[4] == '9') && b[5] == 'a';
+}
+
+// A TGA has no signature: its header must hold together (as the decoder judges it).
+struct TgaHeader {
+  std::size_t dataAt = 0;
+  int bytesPerPixel = 0;
+  bool compressed = false;
+};
+std::optional<TgaHeader> ParseTga(std::span<const std::uint8_t> b) {
+  if (b.size() < 18) return std::nullopt;
+  const unsigned mapType = b[1], type = b[2], bits = b[16];
+  const std::uint32_t mapLength = U16At(b, 5), mapBits = b[7];
+  if (mapType > 1 || U16At(b, 12) == 0 || U16At(b, 14) == 0) return std::nullopt;
+  if (mapType == 1) {
+    if ((type != 1 && type != 9) ||
+        (mapBits != 8 && mapBits != 15 && mapBits != 16 && mapBits != 24 && mapBits != 32) ||
+        (bits != 8 && bits != 16))
+      return std::nullopt;
+  } else if ((type != 2 && type != 3 && type != 10 && type != 11) ||
+             (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
+    return std::nullopt;
+  }
+  TgaHeader tga;
+  tga.dataAt = 18 + std::size_t{b[0]} + (mapType ? mapLength * ((mapBits + 7) / 8) : 0);
+  tga.bytesPerPixel = static_cast<int>((bits + 7) / 8);
+  tga.compressed = type >= 9;
+  if (tga.dataAt >= b.size()) return std::nullopt;
+  return tga;
+}
+
+Kind KindOf(std::span<const std::uint8_t> bytes) {
+  if (IsJpeg(bytes)) return Kind::Jpeg;
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return Kind::Bmp;
+  if (IsPng(bytes)) return Kind::Png;
+  if (IsGif(bytes)) return Kind::Gif;
+  if (ParseTga(bytes)) return Kind::Tga;
+  return Kind::Unknown;
+}
+
+// A PNG's image data chunks, and the most pixels one byte of them can give: deflate packs at most
+// 1032 bytes into one, and a pixel takes `bits` of them.
+Carried PngCarried(std::span<const std::uint8_t> b) {
+  Carried carried;
+  const unsigned depth = b.size() > 24 ? b[24] : 8, colour = b.size() > 25 ? b[25] : 6;
+  const unsigned channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  carried.pixelsPerByte = 1032 * 8 / std::max(1u, depth * channels) + 1;
+  // Chunks: a 32-bit big-endian length, a type, the data and a check sum.
+  for (std::size_t pos = 8; pos + 8 <= b.size();) {
+    const std::size_t length = U32BigAt(b, pos);
+    const bool data =
+        b[pos + 4] == 'I' && b[pos + 5] == 'D' && b[pos + 6] == 'A' && b[pos + 7] == 'T';
+    const std::size_t held = std::min(length, b.size() - pos - 8);
+    if (data) carried.bytes += held;
+    if (b[pos + 4] == 'I' && b[pos + 5] == 'E' && b[pos + 6] == 'N' && b[pos + 7] == 'D') break;
+    if (length > b.size() - pos - 8) break;
+    pos += 8 + length + std::min<std::size_t>(4, b.size() - pos - 8 - length);
+  }
+  return carried;
+}
+
+// The first frame's coded bytes of a GIF. A 12-bit code stands for at most 4096 pixels.
+Carried GifCarried(std::span<const std::uint8_t> b) {
+  Carried carried;
+  carried.pixelsPerByte = 4096 * 8 / 12 + 1;
+  if (b.size() < 13) return carried;
+  std::size_t pos = 13;
+  if (b[10] & 0x80) pos += 3u << ((b[10] & 7) + 1);  // the global colour table
+  // Sub-blocks: a length byte, that many bytes, until a zero length.
+  const auto blocks = [&](bool count) {
+    while (pos < b.size() && b[pos] != 0) {
+      const std::size_t n = b[pos];
+      if (count) carried.bytes += std::min(n, b.size() - pos - 1);
+      pos += 1 + n;
+    }
+    ++pos;
+  };
+  while (pos < b.size()) {
+    const unsigned block = b[pos];
+    if (block == 0x21 && pos + 1 < b.size()) {  // an extension: its label, then sub-blocks
+      pos += 2;
+      blocks(false);
+    } else if (block == 0x2C && pos + 10 <= b.size()) {  // the first frame
+      const unsigned flags = b[pos + 9];
+      pos += 10;
+      if (flags & 0x80) pos += 3u << ((flags & 7) + 1);  // its own colour table
+      ++pos;                                             // the code size
+      blocks(true);
+      break;
+    } else {
+      break;
+    }
+  }
+  return carried;
+}
+
+// A TGA's pixel data: a run-length packet of one byte and a pixel sets up to 128 pixels; raw
+// data must hold them all.
+Carried TgaCarried(std::span<const std::uint8_t> b, int width, int height) {
+  Carried carried;
+  const auto tga = ParseTga(b);
+  if (!tga) return carried;
+  carried.bytes = b.size() - tga->dataAt;
+  if (tga->compressed) {
+    carried.pixelsPerByte = 128;
+  } else {
+    carried.pixelsPerByte = 1;
+    const std::uint64_t needed =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * tga->bytesPerPixel;
+    if (carried.bytes < needed) carried.bytes = 0;
+  }
+  return carried;
+}
+
 void Fail(PictureError* error, PictureError why) {
   if (error) *error = why;
 }
@@ -256,13 +399,31 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
     if (!walk.safe) return PictureError::NotAPicture;
     pictureBytes = walk.pictureBytes;
   }
+  const Kind kind = KindOf(bytes);
+  if (kind == Kind::Unknown) return PictureError::NotAPicture;
   int channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                              &channels) ||
       width <= 0 || height <= 0)
     return PictureError::NotAPicture;
-  if (!IsJpeg(bytes)) pictureBytes = BmpPictureBytes(bytes, width, height);
-  return CheckLimits(width, height, pictureBytes, limits);
+  Carried carried{pictureBytes};
+  switch (kind) {
+    case Kind::Bmp:
+      carried.bytes = BmpPictureBytes(bytes, width, height);
+      break;
+    case Kind::Png:
+      carried = PngCarried(bytes);
+      break;
+    case Kind::Gif:
+      carried = GifCarried(bytes);
+      break;
+    case Kind::Tga:
+      carried = TgaCarried(bytes, width, height);
+      break;
+    default:
+      break;
+  }
+  return CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Picture decoding for the 3D layer and the texture viewer: a JPG or BMP file (or its bytes)
-// into 32-bit RGBA pixels. The header's dimensions are checked before anything is decoded, so a
-// hostile header cannot make a huge allocation.
+// Picture decoding for the 3D layer and the texture viewer: a JPG, BMP, PNG, GIF or TGA file (or
+// its bytes) into 32-bit RGBA pixels, transparency kept (a GIF gives its first frame). The
+// header's dimensions are checked before anything is decoded, so a hostile header cannot make a
+// huge allocation.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +24,9 @@ inline constexpr PictureLimits kTextureLimits{16384, 64ll * 1024 * 1024};
 // The viewer scrolls any width or height, so only the total counts there (as many pixels as a
 // texture may have, with its own window bitmap beside them).
 inline constexpr PictureLimits kViewerLimits{1 << 24, 64ll * 1024 * 1024};
-// No JPG or BMP packs more pixels than this into one byte of the part of its file that holds the
-// picture (a run-length BMP about 128, a flat JPG about 256); a header that claims more is lying.
+// No JPG, BMP or run-length TGA packs more pixels than this into one byte of the part of its file
+// that holds the picture (a run-length BMP about 128, a flat JPG about 256); a header that claims
+// more is lying. PNG and GIF have their own bounds, from their compression.
 inline constexpr std::int64_t kMaxPixelsPerFileByte = 1024;
 // Picture files are read whole; none that we decode can be larger.
 inline constexpr std::size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
@@ -47,8 +49,9 @@ constexpr bool IsTooLarge(PictureError error) {
 // stranu"); empty when `error` is not one of the too-large ones.
 std::string TooLargeLimitText(PictureError error, const PictureLimits& limits);
 
-// Decodes JPG or BMP bytes (BMPs uncompressed or run-length coded). Nothing when the bytes are not
-// a picture of those kinds or when its size is beyond `limits` (`error`, when given, tells why).
+// Decodes JPG, BMP (uncompressed or run-length coded), PNG, GIF or TGA bytes, recognised by their
+// headers. Nothing when the bytes are not a picture of those kinds or when its size is beyond
+// `limits` (`error`, when given, tells why).
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes,
                                      PictureError* error = nullptr,
                                      const PictureLimits& limits = kTextureLimits);

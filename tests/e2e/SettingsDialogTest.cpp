@@ -467,8 +467,8 @@ TEST_F(SettingsDialog, ATextureTypedIntoTheOpenDialogBecomesTheTexture) {
   EXPECT_TRUE(Shows(dialog, IDC_Text1, picture));
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_Label12)));
 
-  // A file that does not exist is taken too; the viewer cannot show a .png.
-  const std::wstring missing = picture.substr(0, picture.rfind(L'\\') + 1) + L"nowhere.png";
+  // A file that does not exist is taken too; the viewer cannot show a .tif.
+  const std::wstring missing = picture.substr(0, picture.rfind(L'\\') + 1) + L"nowhere.tif";
   Click(GetDlgItem(dialog, IDC_Label10));
   ChooseFile(program, missing);
   EXPECT_TRUE(Shows(dialog, IDC_Text1, missing));

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -158,6 +161,35 @@ TEST(Render, HalfOpacityBlendsWithTheBackground) {
   const std::uint8_t* b = half.At(kWidth / 2 + 3, kHeight / 2 + 3);
   EXPECT_NEAR(b[0], a[0] / 2.0, 3);
   EXPECT_NEAR(b[1], a[1] / 2.0, 3);
+}
+
+TEST(Render, APngsTransparencyShowsWhereOpacityBlends) {
+  // A texture whose left half is see-through, on a square facing the camera.
+  constexpr int kSide = 8;
+  std::vector<std::uint8_t> rgba(kSide * kSide * 4, 255);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide / 2; ++x) rgba[(y * kSide + x) * 4 + 3] = 0;
+  tools::Bytes png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* out = static_cast<tools::Bytes*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data),
+                    static_cast<std::uint8_t*>(data) + size);
+      },
+      &png, kSide, kSide, 4, rgba.data(), kSide * 4);
+  SceneOptions o;
+  o.model = SquareFile(true);
+  o.texture = WriteTemp("half.png", png);
+  o.upright = false;
+  const Pixels opaque = Draw(o);
+  o.opacity = 0.99f;
+  const Pixels blended = Draw(o);
+  std::filesystem::remove(o.texture);
+  // Opaque, the picture covers the square whole; blending, only its opaque half shows.
+  const int y = kHeight / 2;
+  EXPECT_TRUE(opaque.Lit(kWidth / 2 - 10, y));
+  EXPECT_TRUE(opaque.Lit(kWidth / 2 + 10, y));
+  EXPECT_NE(blended.Lit(kWidth / 2 - 10, y), blended.Lit(kWidth / 2 + 10, y));
 }
 
 TEST(Render, TheDefaultHeartStandsUprightInTheMiddle) {

@@ -8,8 +8,8 @@ namespace {
 
 using testing::Form2Dialog;
 using testing::kModel;
-using testing::kPngTexture;
 using testing::kTexture;
+using testing::kTifTexture;
 using testing::kWindow;
 
 constexpr char kTextureFilter[] = "JPG File|*.jpg|BMP File|*.bmp|Vše|*.*";
@@ -43,8 +43,11 @@ TEST_F(Form2Choosers, CancelChangesNothingButCountsAsAChange) {
 }
 
 TEST_F(Form2Choosers, TextureChooserSetsPathBoxAndViewerLabel) {
-  const std::pair<const char*, bool> choices[] = {
-      {kPngTexture, false}, {"D:\\A.BMP", true}, {"D:\\b.jpeg", false}, {"D:\\c.Jpg", true}};
+  const std::pair<const char*, bool> choices[] = {{kTifTexture, false},
+                                                  {"D:\\A.BMP", true},
+                                                  {"D:\\b.jpeg", false},
+                                                  {"D:\\c.Jpg", true},
+                                                  {"D:\\d.png", true}};
   for (auto [path, viewable] : choices) {
     SCOPED_TRACE(path);
     host.openFileAnswers = {std::string(path)};

@@ -17,7 +17,7 @@ namespace kordava::testing {
 
 inline constexpr char kTexture[] = "C:\\Saver\\Kordava\\textura1.jpg";
 inline constexpr char kModel[] = "C:\\Saver\\Kordava\\model1.3ds";
-inline constexpr char kPngTexture[] = "D:\\pictures\\wood.png";
+inline constexpr char kTifTexture[] = "D:\\pictures\\wood.tif";
 inline constexpr WindowHandle kWindow = 0x5150;
 
 using Writes = std::vector<std::pair<std::string, std::string>>;
@@ -67,7 +67,7 @@ class FakeCounter : public PolygonCounter {
 class Form2Dialog : public ::testing::Test {
  protected:
   Form2Dialog() {
-    host.presentFiles = {kTexture, kModel, kPngTexture};
+    host.presentFiles = {kTexture, kModel, kTifTexture};
     // What the saver window's start-up leaves in the record for an empty store.
     record.Velikost = 1;
   }

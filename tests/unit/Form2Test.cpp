@@ -10,7 +10,7 @@ namespace {
 
 using testing::Form2Dialog;
 using testing::kModel;
-using testing::kPngTexture;
+using testing::kTifTexture;
 using testing::kTexture;
 using testing::kWindow;
 using testing::Writes;
@@ -80,9 +80,9 @@ TEST(BarPosition, RoundsHalvesToEvenAndCutsToTheRange) {
 
 TEST(IsViewableTexture, LastThreeLettersInAnyCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"C:\\a.jpg", true},   {"C:\\A.JPG", true},  {"C:\\x.Bmp", true},
-      {"C:\\a.jpeg", false}, {"C:\\a.png", false}, {"jpg", true},
-      {"pg", false},         {"", false},          {"C:\\ajpg", true},
+      {"C:\\a.jpg", true}, {"C:\\A.JPG", true}, {"C:\\x.Bmp", true}, {"C:\\a.jpeg", false},
+      {"C:\\a.png", true}, {"C:\\a.GIF", true}, {"C:\\a.tga", true}, {"C:\\a.tif", false},
+      {"jpg", true},       {"pg", false},       {"", false},         {"C:\\ajpg", true},
   };
   for (auto [path, viewable] : cases) {
     SCOPED_TRACE(path);
@@ -99,8 +99,9 @@ struct LoadCase {
   int reports = 0;       // message boxes shown
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const LoadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Load : public Form2Dialog, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0 0,1 0,4 0x 0% 1x | 0 0 | 1200 | A 0 | 0 10 40 0 100 1 3 | black black | on | "
                  "Počet poligonů : 0"},
         LoadCase{"TextureThatTheViewerCannotShow",
-                 {{"Textura", kPngTexture}},
+                 {{"Textura", kTifTexture}},
                  ",",
                  "0 0,1 0,4 0x 0% 1x | 0 0 | 1200 | A 0 | 0 10 40 0 100 1 3 | black black | off "
                  "| Počet poligonů : 0"}),
@@ -298,8 +299,9 @@ struct BarCase {
   float fieldValue;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const BarCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Bars : public Form2Dialog, public ::testing::WithParamInterface<BarCase> {};
 
@@ -368,8 +370,9 @@ struct ResetCase {
   std::int16_t position;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ResetCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Resets : public Form2Dialog, public ::testing::WithParamInterface<ResetCase> {};
 

@@ -62,7 +62,7 @@ TEST_F(Form3Test, AbsentTextureClosesSilentlyBeforeLoading) {
 
 TEST_F(Form3Test, UnreadableTextureTellsTheUserWhyAndCloses) {
   const std::pair<PictureError, const char*> cases[] = {
-      {PictureError::NotAPicture, "není obrázek ve formátu JPG nebo BMP"},
+      {PictureError::NotAPicture, "není obrázek ve formátu JPG, BMP, PNG, GIF ani TGA"},
       {PictureError::TooManyPixels, "obrázek je příliš velký (nejvýše 67108864 pixelů celkem)"},
       {PictureError::FileTooLarge, "obrázek je příliš velký (nejvýše 512 MB)"},
       {PictureError::NoFile, "soubor nelze přečíst"},

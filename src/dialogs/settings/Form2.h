@@ -187,8 +187,8 @@ class Form2 {
   PolygonCounter& counter_;
 };
 
-// The path names a picture that the texture viewer shows: it ends in "jpg" or "bmp", in any
-// letter case.
+// The path names a picture that the texture viewer shows: it ends in "jpg", "bmp", "png", "gif"
+// or "tga", in any letter case.
 bool IsViewableTexture(std::string_view path);
 
 // The scroll-bar position for a stored number: to the nearest whole number (halves to even),

@@ -37,7 +37,8 @@ std::string UnreadableTextureText(const std::string& path, PictureError error) {
     case PictureError::TooManyPixels:
       return text + "obrázek je příliš velký (" + TooLargeLimitText(error, kViewerLimits) + ").";
     default:
-      return text + "soubor není obrázek ve formátu JPG nebo BMP, který by šlo přečíst.";
+      return text +
+             "soubor není obrázek ve formátu JPG, BMP, PNG, GIF ani TGA, který by šlo přečíst.";
   }
 }
 

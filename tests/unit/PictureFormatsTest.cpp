@@ -1,0 +1,127 @@
+// PNG, GIF and TGA pictures: decoded with their transparency, and refused when their headers
+// claim more than their bytes can carry.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include "engine/Picture.h"
+
+namespace kordava {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Two rows of two pixels: red, green half see-through; blue, white invisible.
+const Bytes kRgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 255, 255, 255, 255};
+
+void Collect(void* context, void* data, int size) {
+  auto* out = static_cast<Bytes*>(context);
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), p, p + size);
+}
+
+Bytes Png(int width, int height, const Bytes& rgba) {
+  Bytes out;
+  stbi_write_png_to_func(Collect, &out, width, height, 4, rgba.data(), width * 4);
+  return out;
+}
+
+Bytes Tga(int width, int height, const Bytes& rgba, bool runLength) {
+  stbi_write_tga_with_rle = runLength ? 1 : 0;
+  Bytes out;
+  stbi_write_tga_to_func(Collect, &out, width, height, 4, rgba.data());
+  return out;
+}
+
+// A 1 x 1 GIF whose one pixel is the transparent colour.
+const Bytes kGif = {'G', 'I', 'F', '8', '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0, 0,
+                    0,   255, 255, 255, 0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0, 0,
+                    0,   0,   1,   0,   1,    0,    0, 2, 2, 0x44, 1,    0, 0x3B};
+
+// The bytes with a 16-bit size set at `at` (little-endian) or a 32-bit one (big-endian).
+Bytes WithSize16(Bytes b, std::size_t at, unsigned width, unsigned height) {
+  b[at] = width & 0xFF, b[at + 1] = width >> 8 & 0xFF;
+  b[at + 2] = height & 0xFF, b[at + 3] = height >> 8 & 0xFF;
+  return b;
+}
+Bytes PngOfSize(unsigned width, unsigned height) {
+  Bytes b = Png(2, 2, kRgba);
+  for (int k = 0; k < 4; ++k) {
+    b[16 + k] = static_cast<std::uint8_t>(width >> (24 - 8 * k));
+    b[20 + k] = static_cast<std::uint8_t>(height >> (24 - 8 * k));
+  }
+  return b;
+}
+
+TEST(PictureFormats, DecodeWithTheirTransparency) {
+  for (const auto& [name, bytes] :
+       std::vector<std::pair<const char*, Bytes>>{{"PNG", Png(2, 2, kRgba)},
+                                                  {"TGA", Tga(2, 2, kRgba, false)},
+                                                  {"run-length TGA", Tga(2, 2, kRgba, true)}}) {
+    SCOPED_TRACE(name);
+    PictureError error = PictureError::NotAPicture;
+    const auto picture = DecodePicture(bytes, &error);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(error, PictureError::None);
+    EXPECT_EQ(picture->width, 2);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->rgba, kRgba);
+  }
+  const auto gif = DecodePicture(kGif);
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->width, 1);
+  EXPECT_EQ(gif->rgba[3], 0) << "the transparent colour";
+}
+
+TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureError error;
+  };
+  const Case cases[] = {
+      {"PNG beyond the side limit", PngOfSize(20000, 2), PictureError::TooWide},
+      {"PNG of too many pixels", PngOfSize(16000, 16000), PictureError::TooManyPixels},
+      {"PNG of more pixels than its data could carry", PngOfSize(4000, 4000),
+       PictureError::NotAPicture},
+      {"PNG without image data",
+       [] {
+         Bytes b = PngOfSize(2, 2);
+         b.resize(33);  // the signature and the header chunk
+         return b;
+       }(),
+       PictureError::NotAPicture},
+      {"GIF canvas beyond its frame's data", WithSize16(kGif, 6, 4000, 4000),
+       PictureError::NotAPicture},
+      {"GIF beyond the side limit", WithSize16(kGif, 6, 30000, 1), PictureError::TooWide},
+      {"TGA whose pixels are missing", WithSize16(Tga(2, 2, kRgba, false), 12, 1000, 1000),
+       PictureError::NotAPicture},
+      {"run-length TGA of more pixels than its data could carry",
+       WithSize16(Tga(2, 2, kRgba, true), 12, 4000, 4000), PictureError::NotAPicture},
+      {"TGA of an unknown kind",
+       [] {
+         Bytes b = Tga(2, 2, kRgba, false);
+         b[2] = 7;
+         return b;
+       }(),
+       PictureError::NotAPicture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureError error = PictureError::None;
+    EXPECT_FALSE(DecodePicture(c.bytes, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // The viewer scrolls any width: a long strip is only too wide for a texture.
+  const Bytes strip = Png(20000, 1, Bytes(20000 * 4, 200));
+  PictureError error = PictureError::None;
+  EXPECT_FALSE(DecodePicture(strip, &error));
+  EXPECT_EQ(error, PictureError::TooWide);
+  EXPECT_TRUE(DecodePicture(strip, &error, kViewerLimits));
+}
+
+}  // namespace
+}  // namespace kordava
