@@ -22,18 +22,28 @@ inline std::string ObjText(const std::vector<float>& xyz,
                            const std::vector<std::vector<std::uint32_t>>& polygons,
                            const std::vector<float>& uvs = {}) {
   std::string s = "# written by the test writer\n";
-  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
-    s += "v " + std::to_string(xyz[i]) + " " + std::to_string(xyz[i + 1]) + " " +
-         std::to_string(xyz[i + 2]) + "\n";
-  for (std::size_t i = 0; i + 1 < uvs.size(); i += 2)
-    s += "vt " + std::to_string(uvs[i]) + " " + std::to_string(uvs[i + 1]) + "\n";
-  for (const auto& polygon : polygons) {
-    s += "f";
-    for (std::uint32_t v : polygon) {
-      s += " " + std::to_string(v + 1);
-      if (!uvs.empty()) s += "/" + std::to_string(v + 1);
+  // Appended piece by piece: GCC 12 warns falsely of overlaps in chains of string "+".
+  const auto numbers = [&s](const char* keyword, const float* values, int count) {
+    s += keyword;
+    for (int k = 0; k < count; ++k) {
+      s += ' ';
+      s += std::to_string(values[k]);
     }
-    s += "\n";
+    s += '\n';
+  };
+  for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) numbers("v", &xyz[i], 3);
+  for (std::size_t i = 0; i + 1 < uvs.size(); i += 2) numbers("vt", &uvs[i], 2);
+  for (const auto& polygon : polygons) {
+    s += 'f';
+    for (std::uint32_t v : polygon) {
+      s += ' ';
+      s += std::to_string(v + 1);
+      if (!uvs.empty()) {
+        s += '/';
+        s += std::to_string(v + 1);
+      }
+    }
+    s += '\n';
   }
   return s;
 }
@@ -54,25 +64,33 @@ inline Bytes BinaryStl(const Triangles& t, const std::string& header = "binary S
 }
 
 inline std::string AsciiStl(const Triangles& t, const std::string& name = "test") {
-  std::string s = "solid " + name + "\n";
+  std::string s = "solid ";
+  s += name;
+  s += '\n';
   for (std::size_t f = 0; f + 8 < t.size(); f += 9) {
     s += "  facet normal 0 0 0\n    outer loop\n";
-    for (int k = 0; k < 9; k += 3)
-      s += "      vertex " + std::to_string(t[f + k]) + " " + std::to_string(t[f + k + 1]) + " " +
-           std::to_string(t[f + k + 2]) + "\n";
+    for (int k = 0; k < 9; ++k) {
+      s += k % 3 == 0 ? "      vertex " : " ";
+      s += std::to_string(t[f + k]);
+      if (k % 3 == 2) s += '\n';
+    }
     s += "    endloop\n  endfacet\n";
   }
-  return s + "endsolid " + name + "\n";
+  s += "endsolid ";
+  s += name;
+  s += '\n';
+  return s;
 }
 
 // A glTF document with one mesh of one primitive (float positions, optional texture
-// coordinates and normals, 16-bit indices) on one node, and its binary buffer.
+// coordinates and normals, 16-bit indices, or 32-bit ones where those do not reach) on one node,
+// and its binary buffer.
 struct GltfParts {
   nlohmann::json json;
   Bytes bin;
 };
 
-inline GltfParts GltfMesh(const std::vector<float>& xyz, const std::vector<std::uint16_t>& indices,
+inline GltfParts GltfMesh(const std::vector<float>& xyz, const std::vector<std::uint32_t>& indices,
                           const std::vector<float>& uvs = {},
                           const std::vector<float>& normals = {}) {
   GltfParts g;
@@ -101,9 +119,14 @@ inline GltfParts GltfMesh(const std::vector<float>& xyz, const std::vector<std::
   attributes["POSITION"] = accessor(xyz, 3, "VEC3");
   if (!uvs.empty()) attributes["TEXCOORD_0"] = accessor(uvs, 2, "VEC2");
   if (!normals.empty()) attributes["NORMAL"] = accessor(normals, 3, "VEC3");
-  const std::size_t iv = view(indices.data(), indices.size() * 2);
-  j["accessors"].push_back(
-      {{"bufferView", iv}, {"componentType", 5123}, {"count", indices.size()}, {"type", "SCALAR"}});
+  const bool wide = xyz.size() / 3 > 65536;
+  std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
+  const std::size_t iv =
+      wide ? view(indices.data(), indices.size() * 4) : view(narrow.data(), narrow.size() * 2);
+  j["accessors"].push_back({{"bufferView", iv},
+                            {"componentType", wide ? 5125 : 5123},
+                            {"count", indices.size()},
+                            {"type", "SCALAR"}});
   j["meshes"] = nlohmann::json::array(
       {{{"primitives", {{{"attributes", attributes}, {"indices", j["accessors"].size() - 1}}}}}});
   while (g.bin.size() % 4) g.bin.push_back(0);

@@ -148,7 +148,8 @@ void WriteHeartSeeds(const fs::path& seeds, bool& ok) {
       triangles.insert(triangles.end(), &net.xyz[net.faces[f + k] * 3u],
                        &net.xyz[net.faces[f + k] * 3u] + 3);
   }
-  const GltfParts gltf = GltfMesh(net.xyz, net.faces, net.uv);
+  const GltfParts gltf =
+      GltfMesh(net.xyz, std::vector<std::uint32_t>(net.faces.begin(), net.faces.end()), net.uv);
   for (const char* folder : {"obj", "stl", "gltf"}) fs::create_directories(seeds / folder);
   ok = ok &&
        WriteFile(seeds / "obj" / "heart_small.obj", BytesOf(ObjText(net.xyz, polygons, net.uv))) &&

@@ -46,7 +46,7 @@ ModelData Read(const std::string& text) {
 
 // A unit square standing on the x axis: two triangles, counter-clockwise.
 const std::vector<float> kSquare = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-const std::vector<std::uint16_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
+const std::vector<std::uint32_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
 const Triangles kSquareTriangles = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
 
 TEST(ModelFormats, RecognisedByContentNotByName) {
