@@ -248,6 +248,7 @@ enum class Kind { Unknown, Jpeg, Bmp, Png, Gif, Tga };
 struct Carried {
   std::size_t bytes = 0;
   std::int64_t pixelsPerByte = kMaxPixelsPerFileByte;
+  bool sound = true;  // false for a file the decoder must not be given
 };
 
 std::uint32_t U32BigAt(std::span<const std::uint8_t> b, std::size_t i) {
@@ -318,7 +319,12 @@ Carried PngCarried(std::span<const std::uint8_t> b) {
     const std::size_t held = std::min(length, b.size() - pos - 8);
     if (data) carried.bytes += held;
     if (b[pos + 4] == 'I' && b[pos + 5] == 'E' && b[pos + 6] == 'N' && b[pos + 7] == 'D') break;
-    if (length > b.size() - pos - 8) break;
+    // The decoder allocates a chunk's length before it reads the chunk: one longer than the
+    // file is refused.
+    if (length > b.size() - pos - 8) {
+      carried.sound = false;
+      break;
+    }
     pos += 8 + length + std::min<std::size_t>(4, b.size() - pos - 8 - length);
   }
   return carried;
@@ -423,6 +429,7 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
     default:
       break;
   }
+  if (!carried.sound) return PictureError::NotAPicture;
   return CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
 }
 

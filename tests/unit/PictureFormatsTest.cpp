@@ -1,7 +1,10 @@
 // PNG, GIF and TGA pictures: decoded with their transparency, and refused when their headers
 // claim more than their bytes can carry.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -115,6 +118,18 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
     EXPECT_FALSE(DecodePicture(c.bytes, &error));
     EXPECT_EQ(error, c.error);
   }
+  // A chunk longer than the file: the decoder would allocate its length before finding the file
+  // too short, so the check before decoding refuses it.
+  Bytes longChunk = Png(2, 2, kRgba);
+  longChunk[33] = 0x29;  // the image data's length, after the signature and the header chunk
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("kordava_long_chunk_" + std::to_string(::getpid()) + ".png");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(longChunk.data()),
+             static_cast<std::streamsize>(longChunk.size()));
+  EXPECT_EQ(CheckPictureFile(path.string(), kTextureLimits), PictureError::NotAPicture);
+  std::filesystem::remove(path);
+
   // The viewer scrolls any width: a long strip is only too wide for a texture.
   const Bytes strip = Png(20000, 1, Bytes(20000 * 4, 200));
   PictureError error = PictureError::None;
