@@ -5,10 +5,33 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 
 #include "engine/Files.h"
 
+namespace kordava {
+namespace {
+
+// The most one allocation of the decoder may take while it decodes a picture whose size was
+// checked: a PNG's compressed data may claim to inflate far past its pixels, and the decoder
+// would grow its buffer for them up to 4 GB.
+thread_local std::size_t decoderAllocationCap = SIZE_MAX;
+
+void* DecoderMalloc(std::size_t n) {
+  return n > decoderAllocationCap ? nullptr : std::malloc(n);
+}
+void* DecoderRealloc(void* p, std::size_t n) {
+  return n > decoderAllocationCap ? nullptr : std::realloc(p, n);
+}
+
+}  // namespace
+}  // namespace kordava
+
+#define STBI_MALLOC(n) kordava::DecoderMalloc(n)
+#define STBI_REALLOC(p, n) kordava::DecoderRealloc(p, n)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
@@ -456,8 +479,12 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   if (why != PictureError::None) return std::nullopt;
   if (const auto rle = ParseRleBmp(bytes)) return DecodeRle(*rle);
   int decodedWidth = 0, decodedHeight = 0, channels = 0;
+  // Eight bytes a pixel (16-bit channels) and a row's filter byte cover every buffer the
+  // decoder needs for a picture of this size.
+  decoderAllocationCap = (static_cast<std::size_t>(width) + 1) * height * 8 + (1 << 20);
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                           &decodedWidth, &decodedHeight, &channels, 4);
+  decoderAllocationCap = SIZE_MAX;
   if (!pixels) {
     Fail(error, PictureError::NotAPicture);
     return std::nullopt;

@@ -130,9 +130,15 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
   EXPECT_EQ(CheckPictureFile(path.string(), kTextureLimits), PictureError::NotAPicture);
   std::filesystem::remove(path);
 
+  // Compressed data that inflates to 16 MB for a picture of 16 x 16: the decoder's buffers stop
+  // at what the picture needs.
+  PictureError error = PictureError::None;
+  EXPECT_FALSE(LoadPictureFile(std::string(KORDAVA_TEST_DATA) + "/png_inflates_past_its_pixels.png",
+                               &error));
+  EXPECT_EQ(error, PictureError::NotAPicture);
+
   // The viewer scrolls any width: a long strip is only too wide for a texture.
   const Bytes strip = Png(20000, 1, Bytes(20000 * 4, 200));
-  PictureError error = PictureError::None;
   EXPECT_FALSE(DecodePicture(strip, &error));
   EXPECT_EQ(error, PictureError::TooWide);
   EXPECT_TRUE(DecodePicture(strip, &error, kViewerLimits));
