@@ -16,6 +16,9 @@
 #include "resource.h"
 
 namespace kordava {
+
+using namespace form2;
+
 namespace {
 
 // A fixed tool window with a close box only: no task-bar button, no minimise, maximise or sizing.
@@ -77,17 +80,16 @@ bool operator!=(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-void Form2Win32::Create(HINSTANCE instance, Form2& form) {
+void Form2Win32::Create(HINSTANCE instance) {
   instance_ = instance;
-  form_ = &form;
 
-  RegisterWindowClass(instance, {.name = kForm2Class,
+  RegisterWindowClass(instance, {.name = form2::kClassName,
                                  .procedure = ObjectWindowProc<Form2Win32>,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
 
   // Made at the system's default place; its size follows once the monitor's DPI is known.
-  hwnd_ = CreateWindowExW(kExStyle, kForm2Class, Widen(Form2::kCaption).c_str(), kStyle,
+  hwnd_ = CreateWindowExW(kExStyle, form2::kClassName, Widen(Form2::kCaption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
   if (!hwnd_) throw SystemError("Okno nastavení nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
@@ -102,7 +104,8 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   ApplyDpi(WindowDpi(hwnd_));
 }
 
-void Form2Win32::Show() {
+void Form2Win32::LoadAndShow() {
+  form_.Form_Load();
   Refresh();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -111,7 +114,7 @@ void Form2Win32::Show() {
 }
 
 void Form2Win32::DescribeControls() {
-  Form2& f = *form_;
+  Form2& f = form_;
   auto add = [&](int id, State state, const Control* container = nullptr,
                  void (Form2::*click)() = nullptr, void (Form2::*mouseMove)() = nullptr) {
     items_.push_back(Item{id, state, container, click, mouseMove, nullptr, {}});
@@ -382,7 +385,7 @@ Form2Win32::Item* Form2Win32::Find(int id) {
 }
 
 void Form2Win32::Run(void (Form2::*handler)()) {
-  (form_->*handler)();
+  (form_.*handler)();
   Refresh();
 }
 
@@ -466,7 +469,7 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETCURSOR:
       if (Item* about = Find(IDC_Label3);
-          about && form_->Label3.pointer == Pointer::ArrowQuestion &&
+          about && form_.Label3.pointer == Pointer::ArrowQuestion &&
           SetCursorOver(about->hwnd, wParam, lParam, ArrowQuestionCursor()))
         return TRUE;
       break;
@@ -487,11 +490,12 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter) {
-  static Form2Win32 window;
-  static Form2 form(host, Nastaveni, window, counter);
-  window.Create(instance, form);
-  form.Form_Load();
-  window.Show();
+  if (OpenView<Form2Win32>()) return;  // one dialog a process
+  auto dialog = std::make_unique<Form2Win32>(host, counter);
+  dialog->Create(instance);
+  auto& view = TheView<Form2Win32>();
+  view = std::move(dialog);
+  view->LoadAndShow();
 }
 
 }  // namespace kordava
