@@ -89,6 +89,11 @@ TEST_F(Desktop, TheSaverWindowCoversTheVirtualScreen) {
   // KORDAVA_MONITORS: how many monitors this screen is known to have.
   if (const char* expected = std::getenv("KORDAVA_MONITORS")) {
     ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), std::atoi(expected));
+    if (std::atoi(expected) > 1) {
+      ASSERT_GT(GetSystemMetrics(SM_CXVIRTUALSCREEN) * GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                GetSystemMetrics(SM_CXSCREEN) * GetSystemMetrics(SM_CYSCREEN))
+          << "the virtual screen is no larger than the primary monitor";
+    }
   }
   Program program(L"/s");
   HWND window = program.WaitForWindow(L"Form1");
