@@ -2,8 +2,8 @@
 #include "saver/Form1Win32.h"
 
 #include "platform/win32/SystemError.h"
-#include "saver/Form1Ids.h"
 #include "resource.h"
+#include "saver/Form1Ids.h"
 
 namespace kordava {
 namespace {

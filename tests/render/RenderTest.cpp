@@ -1,11 +1,10 @@
 // The 3D layer drawing offscreen (EGL on Mesa), its pixels read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "FakeHost.h"
 #include "Writer3ds.h"

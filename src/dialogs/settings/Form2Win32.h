@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "dialogs/settings/Form2.h"
 #include "dialogs/ControlsWin32.h"
+#include "dialogs/settings/Form2.h"
 #include "platform/win32/Window.h"
 
 namespace kordava {
