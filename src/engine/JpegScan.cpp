@@ -53,13 +53,18 @@ struct HuffmanTable {
     return true;
   }
 
-  // Once the symbols are read: the look-up for the short codes.
+  // Once the symbols are read: the look-up for the short codes. The decoder's own look-up keeps
+  // symbol numbers in a byte and takes 255 for "longer code", so a short code that is the 256th
+  // of its table is not found there; it then reads 10 bits and a neighbour's symbol (and fails
+  // its own assertion). That code is left out here, and Decode refuses it.
   void FillLookup() {
     std::fill(std::begin(lookup), std::end(lookup), std::uint16_t{0});
     for (int length = 1; length <= kLookupBits; ++length) {
       const int spread = kLookupBits - length;
       for (std::uint32_t code = first[length]; code < end[length]; ++code) {
-        const unsigned symbol = symbols[index[length] + code - first[length]];
+        const unsigned number = index[length] + code - first[length];
+        if (number == 255) continue;
+        const unsigned symbol = symbols[number];
         const std::uint32_t from = code << spread;
         for (std::uint32_t i = 0; i < (1u << spread); ++i)
           lookup[from + i] = static_cast<std::uint16_t>(length << 8 | symbol);
@@ -71,8 +76,10 @@ struct HuffmanTable {
   unsigned Decode(std::uint32_t top16) const {
     if (const unsigned hit = lookup[top16 >> (16 - kLookupBits)]) return hit;
     for (int length = kLookupBits + 1; length <= 16; ++length) {
-      // The shorter codes did not match, so `code` is at least this length's first code.
+      // The shorter codes did not match, so `code` is at least this length's first code, unless
+      // it is the short 256th code left out of the look-up.
       const std::uint32_t code = top16 >> (16 - length);
+      if (code < first[length]) return 0;
       if (code < end[length]) {
         const std::uint32_t i = index[length] + code - first[length];
         return i < total ? static_cast<unsigned>(length) << 8 | symbols[i] : 0u;
@@ -84,12 +91,15 @@ struct HuffmanTable {
 
 struct Component {
   unsigned id = 0;
-  int h = 1, v = 1;                    // sampling factors
-  int x = 0, y = 0;                    // its own size in samples
-  int blocksWide = 0;                  // blocks a row in the decoder's coefficient store
-  int blocksHigh = 0;                  // rows of blocks there
-  unsigned dc = 0, ac = 0;             // the tables the last scan named for it
-  std::vector<std::uint64_t> nonzero;  // progressive: a bit for each coefficient not zero
+  int h = 1, v = 1;         // sampling factors
+  int x = 0, y = 0;         // its own size in samples
+  int blocksWide = 0;       // blocks a row in the decoder's coefficient store
+  int blocksHigh = 0;       // rows of blocks there
+  unsigned dc = 0, ac = 0;  // the tables the last scan named for it
+  // Progressive: for each block a bit for each coefficient not zero, in its natural place; bit 0
+  // (the DC place) tells that a first DC pass has cleared the block, as the decoder's store of
+  // coefficients starts uninitialised.
+  std::vector<std::uint64_t> nonzero;
 };
 
 class ScanWalk {
@@ -397,7 +407,9 @@ class ScanWalk {
     if (specEnd_ != 0) return false;  // the decoder takes no DC and AC in one scan
     RefillBelow(16);
     if (succHigh_ == 0) {
-      if (std::uint64_t* state = BlockState(c, block)) *state = 0;  // the first pass clears a block
+      std::uint64_t* state = BlockState(c, block);
+      if (state == nullptr) return false;
+      *state = 1;
       unsigned size = 0;
       if (!Symbol(tables_[0][c.dc], size) || size > 15) return false;
       if (size == 0) return true;
@@ -409,8 +421,9 @@ class ScanWalk {
   }
 
   bool AcBlock(Component& c, std::size_t block) {
+    // Before the first DC pass the decoder would go by memory it never set.
     std::uint64_t* state = BlockState(c, block);
-    if (state == nullptr) return false;
+    if (state == nullptr || (*state & 1) == 0) return false;
     const HuffmanTable& table = tables_[1][c.ac];
     if (succHigh_ == 0) {
       if (eobRun_ != 0) {
@@ -487,12 +500,15 @@ class ScanWalk {
 
   bool Scan() {
     Reset();
+    for (int n = 0; progressive_ && n < scanCount_; ++n) {
+      Component& c = components_[order_[n]];
+      if (c.nonzero.empty())
+        c.nonzero.assign(static_cast<std::size_t>(c.blocksWide) * c.blocksHigh, 0);
+    }
     if (scanCount_ == 1) {
       // One component: its blocks in rows, as many as its own size needs.
       Component& c = components_[order_[0]];
       const bool ac = progressive_ && specStart_ != 0;
-      if (ac && c.nonzero.empty())
-        c.nonzero.assign(static_cast<std::size_t>(c.blocksWide) * c.blocksHigh, 0);
       const int wide = (c.x + 7) >> 3, high = (c.y + 7) >> 3;
       for (int j = 0; j < high; ++j) {
         for (int i = 0; i < wide; ++i) {

@@ -356,6 +356,20 @@ TEST(Picture, JpegsCutInAScanAreRefused) {
   EXPECT_EQ(picture->width, 40);
 }
 
+// Without its first scan (the first DC pass) a progressive picture's later scans would refine
+// coefficients of blocks the decoder never cleared.
+TEST(Picture, AProgressiveJpegWithoutItsFirstDcPassIsRefused) {
+  std::vector<std::uint8_t> bytes = ReadJpeg("progressive_grey.jpg");
+  const auto scans = ScanData(bytes);
+  ASSERT_GE(scans.size(), 2u);
+  // The first scan from its marker (its header is 10 bytes for one component) to its data's end;
+  // the tables for the next scan stay.
+  bytes.erase(bytes.begin() + (scans[0].first - 10), bytes.begin() + scans[0].second);
+  PictureError error = PictureError::None;
+  EXPECT_FALSE(DecodePicture(bytes, &error));
+  EXPECT_EQ(error, PictureError::NotAPicture);
+}
+
 // A restart interval whose data is short: the decoder would run into the restart marker.
 TEST(Picture, AJpegWithARestartIntervalCutShortIsRefused) {
   const std::vector<std::uint8_t> whole = ReadJpeg("restart_1.jpg");
