@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Kordava needs on Debian 12: the mingw-w64 cross compiler,
-# wine with a virtual screen and driving tools, stb, and a Czech locale. Safe to run again.
+# wine with a virtual screen and driving tools, stb, NSIS for the installer, and a Czech locale.
+# Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -8,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick icoutils fonts-wine locales libstb-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  clang-14 libclang-rt-14-dev lib3ds-dev libassimp-dev
+  clang-14 libclang-rt-14-dev lib3ds-dev libassimp-dev nsis
 )
 
 missing=()

@@ -16,6 +16,9 @@
 using namespace kordava;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before any DLL is loaded by name (the delay-loaded opengl32.dll and comctl32.dll among
+  // them): only System32, never the program's own folder, which a planted DLL could share.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   return Guarded([&] {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;

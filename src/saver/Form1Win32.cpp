@@ -1,6 +1,7 @@
 // Form1's window: decodes messages into the form's handlers.
 #include "saver/Form1Win32.h"
 
+#include "platform/win32/SystemError.h"
 #include "resource.h"
 
 namespace kordava {
@@ -30,7 +31,8 @@ void Form1Win32::Create(HINSTANCE instance, Form1& form) {
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
                           screen.left, screen.top, screen.right - screen.left,
                           screen.bottom - screen.top, nullptr, nullptr, instance, this);
-  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed");
+  if (!hwnd_) throw SystemError("Okno spořiče nelze vytvořit", "CreateWindowExW");
+  TheHost().SetFullScreenWindow(Handle());
 }
 
 void Form1Win32::Show() {
@@ -70,6 +72,7 @@ LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       HWND gone = hwnd_;
       hwnd_ = nullptr;
       SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+      TheHost().SetFullScreenWindow(0);
       form_->Form_Unload();
       return 0;
     }

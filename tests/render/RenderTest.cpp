@@ -267,6 +267,19 @@ TEST_F(SaverRun, AStopInTheFirstFrameStillFinishesIt) {
   EXPECT_FLOAT_EQ(record.RotaceZ, 0.4f);
 }
 
+TEST_F(SaverRun, TheBackFaceKeyIsReadOnlyOnceTheMeshIsPlacedAndScaled) {
+  // A value that is no text ends the set-up where "Hrany" is read: after the mesh is placed,
+  // turned upright and scaled, before the speeds become per-frame steps.
+  host.store.WriteNotText("Hrany");
+  EXPECT_THROW(form.Form_Load(), SettingConversionError);
+  ASSERT_NE(form.Mesh(), nullptr);
+  const auto expected = AxisRotation(0, -90);
+  const auto upright = form.Mesh()->Orientation();
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(upright[k], expected[k], 1e-6);
+  EXPECT_FLOAT_EQ(record.RotaceZ, 40);
+  EXPECT_EQ(host.pumps, 0);
+}
+
 TEST_F(SaverRun, TurnsEveryFrameUntilTheStop) {
   host.store.Write("RotaceX", "0");
   host.store.Write("RotaceY", "0");

@@ -549,6 +549,19 @@ TEST_F(Form2Dialog, UnreadableStoredNumbersAreRepairedByOk) {
   EXPECT_EQ(writes(), kDefaultsWritten);
 }
 
+TEST_F(Form2Dialog, ValuesThatAreNoTextOpenOnTheDefaultsAndOkWritesTexts) {
+  for (const SettingInfo& info : kSettings) host.store.WriteNotText(info.written);
+  form.Form_Load();
+  // The start-up has reported all but "Hrany", which only the dialog and the scene read.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Chyba 13: nesoulad typů. Nastavení „Hrany“ není uloženo jako text.");
+  EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(Close([&] { form.Label2_Click(); }), 0);
+  EXPECT_EQ(writes(), kDefaultsWritten);
+  for (const auto& [key, text] : host.store.Contents()) EXPECT_NE(text, "?") << key;
+}
+
 TEST_F(Form2Dialog, AFailingStoreIsNotCaughtWhileSaving) {
   form.Form_Load();
   host.recording.fail = true;

@@ -5,9 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "dialogs/about/Form4.h"
-#include "dialogs/ControlsWin32.h"
 #include "base/win32/Unicode.h"
+#include "dialogs/ControlsWin32.h"
+#include "dialogs/about/Form4.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 
@@ -96,26 +97,29 @@ void Form4Win32::Create(HWND owner) {
   hwnd_ = CreateWindowExW(kExStyle, kForm4ClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr,
                           instance_, this);
-  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed for the about box");
-  standardFont_ = CreateFormFont(FontKind::Standard, dpi);
-  boldFont_ = CreateFormFont(FontKind::Bold, dpi);
+  if (!hwnd_) throw SystemError("Okno „O programu“ nelze vytvořit", "CreateWindowExW");
+  // Until it is shown, a failure takes the window with it; the object then goes with its owner.
+  SetUpOrDestroy(hwnd_, [&] {
+    standardFont_ = CreateFormFont(FontKind::Standard, dpi);
+    boldFont_ = CreateFormFont(FontKind::Bold, dpi);
 
-  frame1_ = CreateChild(hwnd_, IDC_Frame1, kPanelClass, "", WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                        PlaceToPixels(form_.Frame1.place, dpi));
-  for (LabelView& label : labels_) label.window = CreateLabel(label, dpi);
-  image1_ = CreateImage(IDC_Image1, form_.Image1, hwnd_, {0, 0}, SS_ICON | SS_REALSIZEIMAGE, dpi);
-  image3_ = CreateImage(IDC_Image3, form_.Image3, frame1_, {0, 0}, SS_BITMAP, dpi);
-  image2_ = CreateImage(IDC_Image2, form_.Image2, frame1_, {0, 0}, SS_BITMAP, dpi);
-  // The banners at their own size, one picture pixel to one screen pixel.
-  banners_[0] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MAKER_BANNER),
-                                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  banners_[1] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_ENGINE_BANNER),
-                                                IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  SendMessageW(image3_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banners_[0]));
-  SendMessageW(image2_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banners_[1]));
+    frame1_ = CreateChild(hwnd_, IDC_Frame1, kPanelClass, "", WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                          PlaceToPixels(form_.Frame1.place, dpi));
+    for (LabelView& label : labels_) label.window = CreateLabel(label, dpi);
+    image1_ = CreateImage(IDC_Image1, form_.Image1, hwnd_, {0, 0}, SS_ICON | SS_REALSIZEIMAGE, dpi);
+    image3_ = CreateImage(IDC_Image3, form_.Image3, frame1_, {0, 0}, SS_BITMAP, dpi);
+    image2_ = CreateImage(IDC_Image2, form_.Image2, frame1_, {0, 0}, SS_BITMAP, dpi);
+    // The banners at their own size, one picture pixel to one screen pixel.
+    banners_[0] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_MAKER_BANNER),
+                                                  IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    banners_[1] = static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_ENGINE_BANNER),
+                                                  IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    SendMessageW(image3_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banners_[0]));
+    SendMessageW(image2_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banners_[1]));
 
-  form_.Form_Load();
-  Push();
+    form_.Form_Load();
+    Push();
+  });
 }
 
 HWND Form4Win32::CreateLabel(LabelView& label, UINT dpi) {

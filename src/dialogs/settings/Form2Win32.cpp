@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
 #include "platform/win32/HostWin32.h"
-#include "base/win32/Unicode.h"
+#include "platform/win32/SystemError.h"
 #include "resource.h"
 
 namespace kordava {
@@ -88,7 +89,7 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   // Made at the system's default place; its size follows once the monitor's DPI is known.
   hwnd_ = CreateWindowExW(kExStyle, kForm2Class, Widen(Form2::kCaption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
-  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed (Form2)");
+  if (!hwnd_) throw SystemError("Okno nastavení nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
 
   for (int picture = kPicturePoints; picture <= kPictureBackShown; ++picture)

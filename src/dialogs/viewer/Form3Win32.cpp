@@ -4,10 +4,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
 #include "platform/win32/HostWin32.h"
-#include "base/win32/Unicode.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 
@@ -41,7 +42,8 @@ void MoveTo(HWND window, const Place& place) {
 // The picture as a device-independent bitmap selected into a memory DC, ready to copy out.
 class CanvasBitmap {
  public:
-  CanvasBitmap(const Picture& picture) {
+  // None when the system has no room for the picture's pixels.
+  static std::unique_ptr<CanvasBitmap> Make(const Picture& picture) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = picture.width;
@@ -50,8 +52,14 @@ class CanvasBitmap {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_) throw std::runtime_error("CreateDIBSection failed for the texture");
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) {
+      const SystemError error("Texturu nelze připravit k zobrazení", "CreateCompatibleDC");
+      DeleteObject(bitmap);
+      throw error;
+    }
     // RGBA to the DIB's BGRA.
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::uint8_t* in = picture.rgba.data();
@@ -62,12 +70,7 @@ class CanvasBitmap {
       out[2] = in[0];
       out[3] = 0;
     }
-    dc_ = CreateCompatibleDC(nullptr);
-    if (!dc_) {
-      DeleteObject(bitmap_);
-      throw std::runtime_error("CreateCompatibleDC failed for the texture");
-    }
-    old_ = SelectObject(dc_, bitmap_);
+    return std::unique_ptr<CanvasBitmap>(new CanvasBitmap(bitmap, dc));
   }
   CanvasBitmap(const CanvasBitmap&) = delete;
   CanvasBitmap& operator=(const CanvasBitmap&) = delete;
@@ -79,10 +82,15 @@ class CanvasBitmap {
   HDC dc() const { return dc_; }
 
  private:
+  CanvasBitmap(HBITMAP bitmap, HDC dc) : bitmap_(bitmap), dc_(dc), old_(SelectObject(dc, bitmap)) {}
+
   HBITMAP bitmap_ = nullptr;
   HDC dc_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };
+
+constexpr char kTooLarge[] =
+    "Textura je příliš velká, prohlížeč ji nemůže zobrazit: pro její obrazové body nestačí paměť.";
 
 class Form3Win32 {
  public:
@@ -92,8 +100,14 @@ class Form3Win32 {
 
   static Form3Win32* open;  // the one viewer window while it exists
 
-  // Runs the load steps; false when the viewer closes before it is shown.
-  bool Load() { return form_.Form_Load(); }
+  // Runs the load steps and makes the picture ready to show; false when the viewer closes
+  // before it is shown.
+  bool Load(Host& host) {
+    if (!form_.Form_Load()) return false;
+    canvas_ = CanvasBitmap::Make(*form_.Picture2Picture);
+    if (!canvas_) host.ShowMessage(kTooLarge, "", MessageIcon::Critical, MessageButtons::Ok);
+    return canvas_ != nullptr;
+  }
   void Create();
   void Show() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -152,28 +166,29 @@ void Form3Win32::Create() {
   hwnd_ = CreateWindowExW(kExStyle, kForm3ClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                           instance_, this);
-  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed for the viewer");
+  if (!hwnd_) throw SystemError("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
-
-  canvas_ = std::make_unique<CanvasBitmap>(*form_.Picture2Picture);
-  picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
-                          WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                          ToRect(form_.Picture1.place));
-  picture2_ = CreateChild(picture1_, IDC_Picture2, kCanvasClass, "", WS_VISIBLE, 0,
-                          ToRect(form_.Picture2.place));
-  SetWindowLongPtrW(picture2_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  hScroll1_ = CreateChild(hwnd_, IDC_HScroll1, L"SCROLLBAR", "", WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
-                          0, ToRect(form_.HScroll1.place));
-  vScroll1_ = CreateChild(hwnd_, IDC_VScroll1, L"SCROLLBAR", "", WS_VISIBLE | WS_TABSTOP | SBS_VERT,
-                          0, ToRect(form_.VScroll1.place));
-  image1_ = CreateChild(hwnd_, IDC_Image1, L"STATIC", "",
-                        WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_NOTIFY, 0,
-                        ToRect(form_.Image1.place));
-  informationIcon_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
-  if (informationIcon_)
-    SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
-  Push();
+  // Until it is shown, a failure takes the window with it; the object then goes with its owner.
+  SetUpOrDestroy(hwnd_, [&] {
+    picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
+                            WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                            ToRect(form_.Picture1.place));
+    picture2_ = CreateChild(picture1_, IDC_Picture2, kCanvasClass, "", WS_VISIBLE | WS_TABSTOP, 0,
+                            ToRect(form_.Picture2.place));
+    SetWindowLongPtrW(picture2_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    hScroll1_ = CreateChild(hwnd_, IDC_HScroll1, L"SCROLLBAR", "",
+                            WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 0, ToRect(form_.HScroll1.place));
+    vScroll1_ = CreateChild(hwnd_, IDC_VScroll1, L"SCROLLBAR", "",
+                            WS_VISIBLE | WS_TABSTOP | SBS_VERT, 0, ToRect(form_.VScroll1.place));
+    image1_ = CreateChild(hwnd_, IDC_Image1, L"STATIC", "",
+                          WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_NOTIFY, 0,
+                          ToRect(form_.Image1.place));
+    informationIcon_ = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
+    if (informationIcon_)
+      SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
+    Push();
+  });
 }
 
 LRESULT CALLBACK Form3Win32::CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -275,7 +290,7 @@ void ShowTextureViewer(HINSTANCE instance, Host& host) {
     return;
   }
   auto viewer = std::make_unique<Form3Win32>(instance, host);
-  if (!viewer->Load()) return;
+  if (!viewer->Load(host)) return;
   viewer->Create();
   // From here the window owns the object and deletes it when it is destroyed.
   Form3Win32::open = viewer.release();

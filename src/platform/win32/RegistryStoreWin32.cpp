@@ -27,6 +27,7 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
 
   const std::wstring name = Widen(key);
   std::optional<std::string> result;
+  bool notText = false;
   // The value may change size between the two calls; a few rounds settle it.
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD type = 0, bytes = 0;
@@ -34,7 +35,7 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
     if (status == ERROR_FILE_NOT_FOUND) break;
     if (status != ERROR_SUCCESS) break;
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
-      status = ERROR_INVALID_DATA;
+      notText = true;
       break;
     }
     std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
@@ -51,6 +52,7 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
     break;
   }
   RegCloseKey(hkey);
+  if (notText) throw NotTextError("the value " + std::string(key) + " is no text");
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegQueryValueExW", status));
   return result;
@@ -63,9 +65,9 @@ void RegistryStore::Write(std::string_view key, std::string_view text) {
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegCreateKeyExW", status));
   const std::wstring name = Widen(key);
   const std::wstring value = Widen(text);
-  status = RegSetValueExW(hkey, name.c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  status =
+      RegSetValueExW(hkey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(hkey);
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegSetValueExW", status));
 }

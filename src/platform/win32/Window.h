@@ -23,6 +23,26 @@ struct WindowClass {
 // Registers `windowClass` for `instance`; throws std::runtime_error when Windows refuses.
 void RegisterWindowClass(HINSTANCE instance, const WindowClass& windowClass);
 
+// Destroys a window made for an object through ObjectWindowProc without a message reaching the
+// object: for a set-up that fails after the window exists, whose object then goes with its owner.
+inline void DestroyDetached(HWND window) {
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
+}
+
+// Runs `steps`, the set-up of a window that exists already; when a step throws, destroys the
+// window (detached from its object) and lets the error go on.
+template <typename Steps>
+void SetUpOrDestroy(HWND& window, Steps&& steps) {
+  try {
+    steps();
+  } catch (...) {
+    DestroyDetached(window);
+    window = nullptr;
+    throw;
+  }
+}
+
 // The window procedure of a window made for an object of class `Self`, which CreateWindowExW is
 // given as its last argument. WM_NCCREATE attaches the object to the window (GWLP_USERDATA) and
 // sets its `hwnd_`; from then on each message goes to its `Handle(message, wParam, lParam)` inside
