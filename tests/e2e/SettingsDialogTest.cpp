@@ -429,8 +429,8 @@ TEST_F(SettingsDialog, ClickedCheckBoxesShowTheirStateAndOkSavesIt) {
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(reflection, BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        3000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
   EXPECT_EQ(SendMessageW(fps, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   Click(GetDlgItem(dialog, IDC_Label2));
   EXPECT_EQ(program.WaitForExit(), 0u);

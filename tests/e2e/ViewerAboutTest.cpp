@@ -297,6 +297,31 @@ TEST_F(ViewerAndAboutBox, LargeJpgScrollsBothWaysAndComesBackWhenTheWindowGrows)
   EXPECT_EQ(Bar(vScroll).trackLength, 800 - 583);
 }
 
+TEST_F(ViewerAndAboutBox, TabGoesThroughTheViewportTheCanvasAndBothBars) {
+  const std::wstring texture = MakeFile(L"tabs.jpg", EncodePicture(1000, 800, true));
+  Program program(L"/c");
+  HWND dialog = nullptr;
+  HWND viewer = OpenViewer(program, dialog, texture);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND picture1 = GetDlgItem(viewer, form3::IDC_Picture1);
+  const HWND order[] = {picture1, GetDlgItem(picture1, form3::IDC_Picture2),
+                        GetDlgItem(viewer, form3::IDC_HScroll1),
+                        GetDlgItem(viewer, form3::IDC_VScroll1), picture1};
+  const DWORD thread = GetWindowThreadProcessId(viewer, nullptr);
+  auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return focus() == order[0]; }, 3000)) << "the viewport first";
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([&] { return focus() == order[i]; }, 3000));
+  }
+}
+
 TEST_F(ViewerAndAboutBox, UnreadableTextureSaysSoAndGoneTextureOpensNothing) {
   const std::wstring broken = MakeFile(L"broken.jpg", "not a picture");
   {

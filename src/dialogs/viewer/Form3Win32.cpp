@@ -116,6 +116,7 @@ class Form3Win32 {
     form_.Form_Resize(client.right, client.bottom);
     Refresh();
     UpdateWindow(hwnd_);
+    SetFocus(picture1_);
   }
   bool IsOpen() const { return hwnd_ != nullptr; }
   HWND hwnd() const { return hwnd_; }
@@ -137,6 +138,9 @@ class Form3Win32 {
        image1_ = nullptr;
   HICON informationIcon_ = nullptr;  // shared resource icon, not destroyed
   std::unique_ptr<CanvasBitmap> canvas_;
+  // Picture1, Picture2, HScroll1, VScroll1: the viewport and the canvas inside it both take the
+  // focus, which the dialog manager's own Tab order cannot give.
+  TabOrder tabOrder_;
 };
 
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc) {
@@ -165,7 +169,7 @@ void Form3Win32::Create() {
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                           instance_, this);
   if (!hwnd_) throw SystemError("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
-  SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
+  SetPropW(hwnd_, kTabOrderProp, &tabOrder_);
   // Until it is shown, a failure takes the window with it; the view then goes.
   SetUpOrDestroy(hwnd_, [&] {
     picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
@@ -185,6 +189,7 @@ void Form3Win32::Create() {
         LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
     if (informationIcon_)
       SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
+    tabOrder_.windows = {picture1_, picture2_, hScroll1_, vScroll1_};
     Refresh();
   });
 }
@@ -213,7 +218,7 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCDESTROY:
       // The picture's memory goes with the window; the next opening starts afresh.
-      RemovePropW(hwnd_, kDialogNavigationProp);
+      RemovePropW(hwnd_, kTabOrderProp);
       canvas_.reset();
       break;
     case WM_SIZE:

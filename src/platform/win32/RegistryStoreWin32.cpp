@@ -73,9 +73,9 @@ void RegistryStore::Write(std::string_view key, std::string_view text) {
   const OpenKey hkey(created);
   const std::wstring name = Widen(key);
   const std::wstring value = Widen(text);
-  status =
-      RegSetValueExW(hkey.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  status = RegSetValueExW(hkey.get(), name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegSetValueExW", status));
 }
 

@@ -5,10 +5,23 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/win32/HostWin32.h"
 
 namespace kordava {
+
+// A top-level window's own Tab order, for focus that IsDialogMessage cannot give: a container and
+// the control inside it both taking the focus (the viewer's viewport and its canvas). The window
+// points its kTabOrderProp at it; Tab and Shift+Tab then move through `windows` in turn, passing
+// over those hidden or disabled.
+class TabOrder {
+ public:
+  std::vector<HWND> windows;
+  // True when `msg` is a Tab key for this order, which has then moved the focus.
+  bool Handle(const MSG& msg) const;
+};
+inline constexpr wchar_t kTabOrderProp[] = L"Kordava.TabOrder";
 
 // What a window class paints where its windows paint nothing.
 enum class ClassBackground { None, ButtonFace, Black };
