@@ -30,8 +30,11 @@ export DISPLAY=":$number"
 mean() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 centre_drawn() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m > 0.05) }'; }
 is_black() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m < 0.01) }'; }
-wait_gone() {  # PID SECONDS
-  for ((i = 0; i < $2 * 10; i++)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+wait_gone() {  # PID SECONDS; says how long it took
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$1" 2>/dev/null || { echo "   ended within $(((i + 1) * 100)) ms"; return 0; }
+    sleep 0.1
+  done
   return 1
 }
 
