@@ -68,7 +68,7 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames) {
   ModelData model = Read3dsFile(modelPath);
   ToLeftHanded(model);
   CentreAndFit(model, true);
-  const DrawArrays arrays = BuildDrawArrays(model, true);
+  const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
   auto picture = LoadPictureFile(texturePath);
   if (!picture) std::exit(1);
 
@@ -117,7 +117,8 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames) {
     const GLfloat m[16] = {r[0], r[3], -r[6], 0, r[1], r[4], -r[7], 0,
                            r[2], r[5], -r[8], 0, 0,    0,    -500,  1};
     glLoadMatrixf(m);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.CornerCount()));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
+                   arrays.indices.data());
     context->Present();
     r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));
   };

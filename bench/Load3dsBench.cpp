@@ -1,8 +1,14 @@
-// 3DS loading: our reader beside Debian's lib3ds and assimp on generated files of about 1, 10
-// and 100 MB. Each load runs in a fresh process, so its peak memory is its own. Prints
-// milliseconds, MB/s and peak resident memory per loader and file.
+// 3DS loading as the user waits for it, beside Debian's lib3ds and assimp, on generated files of
+// about 1, 10 and 100 MB. Ours: a mesh of a scene loaded through the engine's own operations and
+// drawn once into a small offscreen context (made before the clock starts), so the time runs from
+// the file name to the arrays built and handed to OpenGL. lib3ds: the file loaded and every
+// mesh's smoothing-group normals computed. assimp: ReadFile with smooth normals generated. A
+// second table times the readers alone. Each load runs in a fresh process, so its peak memory is
+// its own; the best of five runs counts.
 //   bench_load3ds [FOLDER]          generate the files into FOLDER (default /tmp) and compare
-//   bench_load3ds --load WHO FILE   one load (WHO: ours, lib3ds, assimp); prints "ms faces"
+//   bench_load3ds --load WHO FILE   one load (WHO: ours, lib3ds, assimp, and each with
+//                                   "-reader" for the reader alone); prints "ms faces peak-kB"
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <lib3ds/file.h>
 #include <lib3ds/mesh.h>
@@ -12,70 +18,68 @@
 
 #include <assimp/Importer.hpp>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "Writer3ds.h"
+#include "BenchModels.h"
+#include "engine/Engine3D.h"
+#include "engine/Gl.h"
 #include "engine/Model3ds.h"
 
 extern char** environ;
 
 namespace {
 
-using namespace kordava::tools;
+using namespace kordava;
 
-// A wavy grid of side x side vertices with texture coordinates and one smoothing group.
-Bytes GridObject(int side, int index) {
-  std::vector<float> xyz, uv;
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
-      xyz.insert(xyz.end(), {static_cast<float>(j + index * side), static_cast<float>(i),
-                             std::sin(i * 0.1f) * std::cos(j * 0.1f)});
-      uv.insert(uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
-    }
-  std::vector<std::uint16_t> faces;
-  for (int i = 0; i + 1 < side; ++i)
-    for (int j = 0; j + 1 < side; ++j) {
-      const auto a = static_cast<std::uint16_t>(i * side + j);
-      const auto b = static_cast<std::uint16_t>(a + 1),
-                 c = static_cast<std::uint16_t>(a + side + 1),
-                 d = static_cast<std::uint16_t>(a + side);
-      faces.insert(faces.end(), {a, b, c, a, c, d});
-    }
-  const std::vector<std::uint32_t> groups(faces.size() / 3, 1);
-  return Object("Grid" + std::to_string(index),
-                TriangleMesh(Concat(
-                    {VertexList(xyz), TexCoordList(uv), FaceList(faces, SmoothingList(groups))})));
-}
-
-std::string MakeFile(const std::filesystem::path& folder, const char* name, int side, int objects) {
-  const auto path = folder / name;
-  if (std::filesystem::exists(path)) return path.string();
-  Bytes all;
-  for (int k = 0; k < objects; ++k) Append(all, GridObject(side, k));
-  const Bytes file = File(all);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  return path.string();
+// The whole load through the engine; the face count is the mesh's.
+std::size_t OursWhole(const std::string& path, std::unique_ptr<GlContext> context,
+                      std::chrono::steady_clock::time_point& start) {
+  Engine3D engine;
+  engine.UseContextFactory(
+      [&context](WindowHandle) -> std::unique_ptr<GlContext> { return std::move(context); });
+  engine.AttachWindow(1, -1);
+  Scene3D scene(engine);
+  start = std::chrono::steady_clock::now();
+  auto mesh = scene.NewMesh("");
+  mesh->LoadModelFile(path, 0, -1, 0, -1, -1);
+  mesh->SetLocation(0, 0, 500);
+  mesh->SetOrientation(-90, 0, 0);
+  engine.ClearFrame(0);
+  scene.DrawScene(-1);
+  glFinish();
+  return static_cast<std::size_t>(mesh->PolygonTotal());
 }
 
 int LoadOnce(const std::string& who, const std::string& path) {
-  const auto start = std::chrono::steady_clock::now();
+  // The context is the scene's, not the load's: made before the clock starts.
+  std::unique_ptr<GlContext> context;
+  if (who == "ours") context = CreateOffscreenContext(64, 64);
+  auto start = std::chrono::steady_clock::now();
   std::size_t faces = 0;
   if (who == "ours") {
-    faces = kordava::Read3dsFile(path).FaceCount();
-  } else if (who == "lib3ds") {
+    faces = OursWhole(path, std::move(context), start);
+  } else if (who == "ours-reader") {
+    faces = Read3dsFile(path).FaceCount();
+  } else if (who == "lib3ds" || who == "lib3ds-reader") {
     Lib3dsFile* file = lib3ds_file_load(path.c_str());
     if (!file) return 1;
-    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) faces += mesh->faces;
+    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
+      faces += mesh->faces;
+      if (who == "lib3ds") {
+        std::vector<Lib3dsVector> normals(static_cast<std::size_t>(mesh->faces) * 3);
+        lib3ds_mesh_calculate_normals(mesh, normals.data());
+      }
+    }
     lib3ds_file_free(file);
-  } else if (who == "assimp") {
+  } else if (who == "assimp" || who == "assimp-reader") {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
+    const aiScene* scene =
+        importer.ReadFile(path, who == "assimp" ? unsigned{aiProcess_GenSmoothNormals} : 0u);
     if (!scene) return 1;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
   } else {
@@ -93,7 +97,8 @@ int LoadOnce(const std::string& who, const std::string& path) {
     std::fclose(status);
   }
   std::printf("%.3f %zu %ld\n", ms, faces, peakKb);
-  return 0;
+  std::fflush(stdout);
+  std::_Exit(0);  // freeing is not part of the load
 }
 
 struct Result {
@@ -133,47 +138,53 @@ Result Measure(const char* self, const std::string& who, const std::string& path
   return result;
 }
 
+// One table: each file with each loader, best of five, and the peers' ratios to ours.
+void Table(const char* self, const char* title, const std::vector<std::string>& files,
+           const char* suffix) {
+  constexpr int kRuns = 5;
+  std::printf("\n%s (best of %d, each load in its own process)\n", title, kRuns);
+  std::printf("%-26s %-7s %9s %8s %9s %9s   %s\n", "file", "loader", "ms", "MB/s", "peak MB",
+              "faces", "ours against it");
+  for (const std::string& path : files) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    Result ours;
+    for (const char* loader : {"ours", "lib3ds", "assimp"}) {
+      Result best;
+      for (int run = 0; run < kRuns; ++run) {
+        const Result r = Measure(self, std::string(loader) + suffix, path);
+        if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
+      }
+      if (!best.ok) {
+        std::printf("%-26s %-7s %9s\n", name.c_str(), loader, "failed");
+        continue;
+      }
+      std::printf("%-26s %-7s %9.1f %8.1f %9.1f %9zu", name.c_str(), loader, best.ms,
+                  mb / (best.ms / 1000), best.peakKb / 1024.0, best.faces);
+      if (std::strcmp(loader, "ours") == 0) {
+        ours = best;
+        std::printf("\n");
+      } else if (ours.ok) {
+        std::printf("   %.2fx faster, %.2fx the memory\n", best.ms / ours.ms,
+                    static_cast<double>(ours.peakKb) / static_cast<double>(best.peakKb));
+      } else {
+        std::printf("\n");
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], argv[3]);
   const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp";
-  struct Target {
-    const char* name;
-    int side, objects;
-  };
-  // 181 x 181 vertices make 64800 faces, as many as an object's 16-bit count allows.
-  const Target targets[] = {{"kordava_bench_1mb.3ds", 150, 1},
-                            {"kordava_bench_10mb.3ds", 181, 7},
-                            {"kordava_bench_100mb.3ds", 181, 70}};
-  const int kRuns = 3;  // the best of three
-  std::printf("%-26s %-7s %10s %9s %10s %9s\n", "file", "loader", "ms", "MB/s", "peak MB", "faces");
-  for (const Target& t : targets) {
-    const std::string path = MakeFile(folder, t.name, t.side, t.objects);
-    const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    double oursMs = 0;
-    long oursKb = 0;
-    for (const char* who : {"ours", "lib3ds", "assimp"}) {
-      Result best;
-      for (int run = 0; run < kRuns; ++run) {
-        const Result r = Measure(argv[0], who, path);
-        if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
-      }
-      if (!best.ok) {
-        std::printf("%-26s %-7s %10s\n", t.name, who, "failed");
-        continue;
-      }
-      std::printf("%-26s %-7s %10.1f %9.1f %10.1f %9zu", t.name, who, best.ms,
-                  mb / (best.ms / 1000), best.peakKb / 1024.0, best.faces);
-      if (std::strcmp(who, "ours") == 0) {
-        oursMs = best.ms;
-        oursKb = best.peakKb;
-        std::printf("\n");
-      } else {
-        std::printf("   ours %.1fx faster, %.2fx the memory\n", best.ms / oursMs,
-                    static_cast<double>(oursKb) / best.peakKb);
-      }
-    }
-  }
+  const int side = bench::kMaxGridSide;
+  const std::vector<std::string> files = {
+      bench::MakeGridFile(folder / "kordava_bench_1mb.3ds", 150, 1),
+      bench::MakeGridFile(folder / "kordava_bench_10mb.3ds", side, 7),
+      bench::MakeGridFile(folder / "kordava_bench_100mb.3ds", side, 70)};
+  Table(argv[0], "Whole load: file name to a mesh ready to draw", files, "");
+  Table(argv[0], "Reader alone", files, "-reader");
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/win32/Unicode.h"
+#include "platform/win32/SystemError.h"
 
 namespace kordava {
 namespace {
@@ -50,7 +51,9 @@ HWND CreateChild(HWND parent, int id, const wchar_t* windowClass, std::string_vi
       pixels.right - pixels.left, pixels.bottom - pixels.top, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
-  if (!child) throw std::runtime_error("CreateWindowExW failed for control " + std::to_string(id));
+  if (!child)
+    throw SystemError("Ovládací prvek " + std::to_string(id) + " nelze vytvořit",
+                      "CreateWindowExW");
   return child;
 }
 
@@ -77,7 +80,7 @@ FontHandle CreateFormFont(FontKind kind, UINT dpi) {
   wcscpy_s(font.lfFaceName,
            dpi == USER_DEFAULT_SCREEN_DPI ? L"MS Sans Serif" : L"Microsoft Sans Serif");
   HFONT handle = CreateFontIndirectW(&font);
-  if (!handle) throw std::runtime_error("CreateFontIndirectW failed");
+  if (!handle) throw SystemError("Písmo oken nelze vytvořit", "CreateFontIndirectW");
   return FontHandle(handle);
 }
 
@@ -115,7 +118,7 @@ void ToolTips::Create(HWND owner) {
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)), nullptr);
-  if (!tips_) throw std::runtime_error("the tooltip window could not be made");
+  if (!tips_) throw SystemError("Okno nápovědy nelze vytvořit", "CreateWindowExW");
 }
 
 void ToolTips::Add(HWND control, std::string_view text) {
@@ -172,6 +175,5 @@ bool ApplyScroll(ScrollBar& bar, WPARAM wParam) {
   }
   return false;
 }
-
 
 }  // namespace kordava

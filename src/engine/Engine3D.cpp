@@ -1,4 +1,4 @@
-// The engine objects and their OpenGL 1.1 drawing with client-side vertex arrays.
+// The engine objects and their OpenGL 1.1 drawing with indexed client-side vertex arrays.
 #include "engine/Engine3D.h"
 
 #include <algorithm>
@@ -16,10 +16,11 @@
 namespace kordava {
 
 struct MeshData {
-  ModelData model;
+  ModelData model;  // the reader's, until the first draw prepares it
   bool smooth = true;
-  DrawArrays arrays;  // made at the first draw
-  bool arraysReady = false;
+  std::size_t faceCount = 0;
+  MeshArrays arrays;  // made at the first draw
+  bool prepared = false;
 
   float location[3] = {0, 0, 0};
   Matrix3 orientation = kIdentity3;
@@ -186,12 +187,12 @@ struct EngineState {
 
 void EngineState::DrawMesh(MeshData& mesh) {
   const float opacity = static_cast<float>(mesh.tint >> 24) / 255.0f;
-  if (mesh.model.indices.empty() || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
+  if (mesh.faceCount == 0 || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
       mesh.scale[2] == 0)
     return;
-  if (!mesh.arraysReady) {
-    mesh.arrays = BuildDrawArrays(mesh.model, mesh.smooth);
-    mesh.arraysReady = true;
+  if (!mesh.prepared) {
+    mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
+    mesh.prepared = true;
   }
 
   // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
@@ -240,7 +241,10 @@ void EngineState::DrawMesh(MeshData& mesh) {
     glTexCoordPointer(2, GL_FLOAT, 0, mesh.arrays.uvs.data());
   }
 
-  const GLsizei corners = static_cast<GLsizei>(mesh.arrays.CornerCount());
+  const auto draw = [&arrays = mesh.arrays] {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
+                   arrays.indices.data());
+  };
   const bool blend = opacity < 1;
   if (blend) {
     glEnable(GL_BLEND);
@@ -250,13 +254,13 @@ void EngineState::DrawMesh(MeshData& mesh) {
   if (mesh.culling == 1 && blend) {
     // See-through with both sides: the far sides first, so the near ones blend over them.
     glCullFace(GL_FRONT);
-    glDrawArrays(GL_TRIANGLES, 0, corners);
+    draw();
     glCullFace(GL_BACK);
-    glDrawArrays(GL_TRIANGLES, 0, corners);
+    draw();
   } else {
     if (mesh.culling == 1) glDisable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glDrawArrays(GL_TRIANGLES, 0, corners);
+    draw();
   }
 
   glDisable(GL_BLEND);
@@ -447,10 +451,11 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
   ModelData model = Read3dsFile(path);
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
+  data_->faceCount = model.FaceCount();
   data_->model = std::move(model);
   data_->smooth = smooth != 0;
   data_->arrays = {};
-  data_->arraysReady = false;
+  data_->prepared = false;
 }
 
 namespace {
@@ -506,7 +511,7 @@ void Mesh3D::ApplyTexture(std::int32_t texture, float) {
 }
 
 std::int32_t Mesh3D::PolygonTotal() const {
-  return static_cast<std::int32_t>(std::min<std::size_t>(data_->model.FaceCount(), INT32_MAX));
+  return static_cast<std::int32_t>(std::min<std::size_t>(data_->faceCount, INT32_MAX));
 }
 
 std::array<float, 9> Mesh3D::Orientation() const {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <numbers>
-#include <unordered_map>
 
 namespace kordava {
 namespace {
@@ -34,85 +33,222 @@ Vec3 At(const std::vector<float>& p, std::uint32_t i) {
   return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
 }
 
-// A vertex position by its exact bits, so that the corners of a texture seam that the file
-// splits still share their normal.
-struct PositionKey {
-  std::uint32_t x, y, z;
-  bool operator==(const PositionKey&) const = default;
-};
-struct PositionKeyHash {
-  std::size_t operator()(const PositionKey& k) const {
-    std::uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-    h ^= k.y + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
-    h ^= k.z + 0x85157AF5ull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// A float's bits, with -0 folded into 0 so that the two match.
+std::uint32_t BitsOf(float f) {
+  const float folded = f + 0.0f;
+  std::uint32_t bits;
+  std::memcpy(&bits, &folded, 4);
+  return bits;
+}
+bool SameBits(const float* a, const float* b) {
+  return BitsOf(a[0]) == BitsOf(b[0]) && BitsOf(a[1]) == BitsOf(b[1]) &&
+         BitsOf(a[2]) == BitsOf(b[2]);
+}
+std::uint64_t HashOf(const float* p, std::uint64_t seed = 0) {
+  std::uint64_t h = seed;
+  for (int k = 0; k < 3; ++k) {
+    h = (h ^ BitsOf(p[k])) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   }
-};
-PositionKey KeyOf(Vec3 p) {
-  PositionKey key{};
-  // +0 folds -0 into 0 so that the two match.
-  const float x = p.x + 0.0f, y = p.y + 0.0f, z = p.z + 0.0f;
-  std::memcpy(&key.x, &x, 4);
-  std::memcpy(&key.y, &y, 4);
-  std::memcpy(&key.z, &z, 4);
-  return key;
+  return h;
+}
+// A power of two with room for `count` entries at a load of at most two thirds.
+std::size_t TableSize(std::size_t count) {
+  std::size_t size = 16;
+  while (size < count + count / 2) size *= 2;
+  return size;
 }
 
-// Up to this many corners at one position, each corner's normal sums exactly the faces that
-// share a group with its own; beyond it (only a hostile file gets there) the sums go by group
-// bit, which keeps the time linear.
+Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
+  const Vec3 a = At(p, corners[0]), b = At(p, corners[1]), c = At(p, corners[2]);
+  return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
+}
+
+// Numbers the distinct positions (by exact coordinates): one id per vertex.
+std::vector<std::uint32_t> PositionIds(const std::vector<float>& positions, std::size_t& count) {
+  const std::size_t vertices = positions.size() / 3;
+  std::vector<std::uint32_t> ids(vertices);
+  // Open addressing over the first vertex of each position.
+  std::vector<std::uint32_t> table(TableSize(vertices), kNone);
+  const std::size_t mask = table.size() - 1;
+  count = 0;
+  for (std::size_t v = 0; v < vertices; ++v) {
+    const float* p = &positions[v * 3];
+    for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
+      const std::uint32_t first = table[h];
+      if (first == kNone) {
+        table[h] = static_cast<std::uint32_t>(v);
+        ids[v] = static_cast<std::uint32_t>(count++);
+        break;
+      }
+      if (SameBits(&positions[first * 3], p)) {
+        ids[v] = ids[first];
+        break;
+      }
+    }
+  }
+  return ids;
+}
+
+// Up to this many grouped corners at one position, each corner's normal sums exactly the faces
+// that share a group with its own; beyond it (only a hostile file gets there) the sums go by
+// group bit, which keeps the time linear.
 constexpr std::size_t kExactCorners = 64;
 
-// Smooth normals for the corners (face * 3 + k) whose faces have groups; others are untouched.
-void SmoothNormals(const ModelData& model, const std::vector<Vec3>& faceNormals,
-                   std::vector<Vec3>& corners) {
-  const std::size_t faces = model.FaceCount();
-  const auto groupsOf = [&](std::size_t f) {
-    return f < model.smoothing.size() ? model.smoothing[f] : 0u;
-  };
-  // Each grouped corner's position, numbered; then the corners listed by position.
-  std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> ids;
-  std::vector<std::uint32_t> positionOf(faces * 3, 0xFFFFFFFF);
-  for (std::size_t c = 0; c < faces * 3; ++c) {
-    if (!groupsOf(c / 3)) continue;
-    const auto [it, added] = ids.try_emplace(KeyOf(At(model.positions, model.indices[c])),
-                                             static_cast<std::uint32_t>(ids.size()));
-    positionOf[c] = it->second;
-  }
-  std::vector<std::uint32_t> start(ids.size() + 1, 0);
-  for (std::uint32_t id : positionOf)
-    if (id != 0xFFFFFFFF) ++start[id + 1];
-  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  std::vector<std::uint32_t> list(start.back());
-  std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-  for (std::size_t c = 0; c < faces * 3; ++c)
-    if (positionOf[c] != 0xFFFFFFFF) list[fill[positionOf[c]]++] = static_cast<std::uint32_t>(c);
+// The smooth normal of every grouped corner at a position whose faces have different groups,
+// listed position by position in corner order. `mixedIds` numbers those positions.
+struct MixedNormals {
+  std::vector<std::uint32_t> next;  // per mixed position, where its next corner's normal is
+  std::vector<Vec3> normals;
+};
 
-  for (std::size_t id = 0; id + 1 < start.size(); ++id) {
-    const std::uint32_t* at = list.data() + start[id];
+MixedNormals NormalsWhereGroupsDiffer(const ModelData& model,
+                                      const std::vector<std::uint32_t>& positionIds,
+                                      const std::vector<std::uint32_t>& mixedIds,
+                                      std::size_t mixedCount) {
+  const std::size_t faces = model.FaceCount();
+  MixedNormals mixed;
+  std::vector<std::uint32_t>& start = mixed.next;
+  start.assign(mixedCount + 1, 0);
+  const auto idOf = [&](std::size_t c) { return mixedIds[positionIds[model.indices[c]]]; };
+  for (std::size_t c = 0; c < faces * 3; ++c)
+    if (model.smoothing[c / 3] && idOf(c) != kNone) ++start[idOf(c) + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  // Each listed corner's face: its normal and groups.
+  struct Corner {
+    Vec3 faceNormal;
+    std::uint32_t groups;
+  };
+  std::vector<Corner> list(start.back());
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t c = 0; c < faces * 3; ++c)
+      if (model.smoothing[c / 3] && idOf(c) != kNone)
+        list[fill[idOf(c)]++] = {FaceNormal(model.positions, &model.indices[c / 3 * 3]),
+                                 model.smoothing[c / 3]};
+  }
+  mixed.normals.resize(list.size());
+  for (std::size_t id = 0; id < mixedCount; ++id) {
+    const Corner* at = list.data() + start[id];
+    Vec3* out = mixed.normals.data() + start[id];
     const std::size_t count = start[id + 1] - start[id];
     if (count <= kExactCorners) {
       for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t mine = groupsOf(at[i] / 3);
         Vec3 sum{0, 0, 0};
         for (std::size_t j = 0; j < count; ++j)
-          if (groupsOf(at[j] / 3) & mine) sum = Add(sum, faceNormals[at[j] / 3]);
-        corners[at[i]] = Unit(sum, corners[at[i]]);
+          if (at[j].groups & at[i].groups) sum = Add(sum, at[j].faceNormal);
+        out[i] = Unit(sum, Unit(at[i].faceNormal));
       }
     } else {
       Vec3 byBit[32] = {};
       for (std::size_t i = 0; i < count; ++i)
-        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
-          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], faceNormals[at[i] / 3]);
+        for (std::uint32_t g = at[i].groups; g; g &= g - 1)
+          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], at[i].faceNormal);
       for (std::size_t i = 0; i < count; ++i) {
         Vec3 sum{0, 0, 0};
-        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
+        for (std::uint32_t g = at[i].groups; g; g &= g - 1)
           sum = Add(sum, byBit[std::countr_zero(g)]);
-        corners[at[i]] = Unit(sum, corners[at[i]]);
+        out[i] = Unit(sum, Unit(at[i].faceNormal));
       }
     }
   }
+  start.pop_back();
+  return mixed;
 }
+
+// Smooth normals by position: the sum of the grouped faces' normals at each position, which is
+// every grouped corner's answer where all faces there share one mask, and the exact answers for
+// the corners where they do not.
+struct SmoothData {
+  std::vector<std::uint32_t> positionIds;  // per vertex
+  std::vector<Vec3> sums;                  // per position
+  std::vector<std::uint32_t> mixedIds;     // per position: kNone where its faces share a mask
+  MixedNormals mixed;
+};
+
+SmoothData SmoothByPosition(const ModelData& model) {
+  SmoothData data;
+  std::size_t count = 0;
+  data.positionIds = PositionIds(model.positions, count);
+  data.sums.assign(count, Vec3{0, 0, 0});
+  // A position's mask (0: none yet), and whether a different one met it there.
+  std::vector<std::uint32_t> masks(count, 0);
+  std::vector<bool> mixed(count);
+  std::size_t mixedCount = 0;
+  for (std::size_t f = 0; f < model.FaceCount(); ++f) {
+    const std::uint32_t groups = model.smoothing[f];
+    if (!groups) continue;
+    const std::uint32_t* corners = &model.indices[f * 3];
+    const Vec3 normal = FaceNormal(model.positions, corners);
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t p = data.positionIds[corners[k]];
+      data.sums[p] = Add(data.sums[p], normal);
+      if (masks[p] == 0) {
+        masks[p] = groups;
+      } else if (masks[p] != groups && !mixed[p]) {
+        mixed[p] = true;
+        ++mixedCount;
+      }
+    }
+  }
+  // The masks' room numbers the mixed positions.
+  data.mixedIds = std::move(masks);
+  std::uint32_t next = 0;
+  for (std::size_t p = 0; p < count; ++p) data.mixedIds[p] = mixed[p] ? next++ : kNone;
+  if (mixedCount)
+    data.mixed = NormalsWhereGroupsDiffer(model, data.positionIds, data.mixedIds, mixedCount);
+  return data;
+}
+
+// The output's vertices beyond the model's own: a model vertex with another normal. Found by
+// (model vertex, normal bits) in an open-addressing table that grows with them.
+class ExtraVertices {
+ public:
+  explicit ExtraVertices(std::size_t first) : first_(first) {}
+  // The vertex for model vertex `v` with `normal`, added to `out` when new.
+  std::uint32_t Find(MeshArrays& out, std::uint32_t v, const float* normal) {
+    if (sources_.size() * 3 >= table_.size() * 2) Grow(out);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t h = HashOf(normal, v) & mask;; h = (h + 1) & mask) {
+      const std::uint32_t id = table_[h];
+      if (id == kNone) {
+        table_[h] = Add(out, v, normal);
+        return table_[h];
+      }
+      if (sources_[id - first_] == v && SameBits(&out.normals[id * 3], normal)) return id;
+    }
+  }
+
+ private:
+  std::uint32_t Add(MeshArrays& out, std::uint32_t v, const float* normal) {
+    const std::uint32_t id = static_cast<std::uint32_t>(out.VertexCount());
+    const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
+    const float n[3] = {normal[0], normal[1], normal[2]};
+    out.positions.insert(out.positions.end(), p, p + 3);
+    out.normals.insert(out.normals.end(), n, n + 3);
+    if (!out.uvs.empty()) {
+      const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+      out.uvs.insert(out.uvs.end(), uv, uv + 2);
+    }
+    sources_.push_back(v);
+    return id;
+  }
+  void Grow(MeshArrays& out) {
+    table_.assign(std::max<std::size_t>(64, table_.size() * 2), kNone);
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      const std::uint32_t id = static_cast<std::uint32_t>(first_ + i);
+      std::size_t h = HashOf(&out.normals[id * 3], sources_[i]) & mask;
+      while (table_[h] != kNone) h = (h + 1) & mask;
+      table_[h] = id;
+    }
+  }
+  std::size_t first_;
+  std::vector<std::uint32_t> table_;
+  std::vector<std::uint32_t> sources_;  // the model vertex of each
+};
 
 }  // namespace
 
@@ -149,36 +285,46 @@ void CentreAndFit(ModelData& model, bool fit) {
     model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
 }
 
-DrawArrays BuildDrawArrays(const ModelData& model, bool smooth) {
-  DrawArrays arrays;
-  const std::size_t faces = model.FaceCount();
-  arrays.positions.resize(faces * 9);
-  arrays.normals.resize(faces * 9);
-  const bool hasUvs = model.uvs.size() == model.VertexCount() * 2 && !model.uvs.empty();
-  if (hasUvs) arrays.uvs.resize(faces * 6);
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
+  MeshArrays out;
+  const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
+  if (model.smoothing.size() != faces) model.smoothing.resize(faces, 0);
+  if (!smooth) std::fill(model.smoothing.begin(), model.smoothing.end(), 0u);
+  SmoothData smoothData;
+  if (std::any_of(model.smoothing.begin(), model.smoothing.end(), [](auto g) { return g != 0; }))
+    smoothData = SmoothByPosition(model);
+  const std::vector<std::uint32_t> groups = std::move(model.smoothing);
 
-  std::vector<Vec3> faceNormals(faces);
+  // The model's vertices stay the first ones, each with the normal of the first corner at it.
+  out.positions = std::move(model.positions);
+  if (model.uvs.size() == vertices * 2) out.uvs = std::move(model.uvs);
+  out.normals.resize(vertices * 3);
+  out.indices = std::move(model.indices);
+  model = {};
+  std::vector<bool> used(vertices);
+  ExtraVertices extras(vertices);
   for (std::size_t f = 0; f < faces; ++f) {
-    const Vec3 a = At(model.positions, model.indices[f * 3]);
-    const Vec3 b = At(model.positions, model.indices[f * 3 + 1]);
-    const Vec3 c = At(model.positions, model.indices[f * 3 + 2]);
-    faceNormals[f] = Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
+    std::uint32_t* corners = &out.indices[f * 3];
+    const Vec3 flat = Unit(FaceNormal(out.positions, corners));
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t v = corners[k];
+      Vec3 normal = flat;
+      if (groups[f]) {
+        const std::uint32_t p = smoothData.positionIds[v];
+        const std::uint32_t mixedId = smoothData.mixedIds[p];
+        normal = mixedId == kNone ? Unit(smoothData.sums[p], flat)
+                                  : smoothData.mixed.normals[smoothData.mixed.next[mixedId]++];
+      }
+      const float n[3] = {normal.x, normal.y, normal.z};
+      if (!used[v]) {
+        used[v] = true;
+        std::memcpy(&out.normals[v * 3], n, 12);
+      } else if (!SameBits(&out.normals[v * 3], n)) {
+        corners[k] = extras.Find(out, v, n);
+      }
+    }
   }
-
-  // Flat normals first; smoothing then replaces those of grouped faces.
-  std::vector<Vec3> corners(faces * 3);
-  for (std::size_t c = 0; c < faces * 3; ++c) corners[c] = Unit(faceNormals[c / 3]);
-  if (smooth) SmoothNormals(model, faceNormals, corners);
-
-  for (std::size_t c = 0; c < faces * 3; ++c) {
-    const std::uint32_t v = model.indices[c];
-    std::memcpy(&arrays.positions[c * 3], &model.positions[v * 3], 12);
-    arrays.normals[c * 3] = corners[c].x;
-    arrays.normals[c * 3 + 1] = corners[c].y;
-    arrays.normals[c * 3 + 2] = corners[c].z;
-    if (hasUvs) std::memcpy(&arrays.uvs[c * 2], &model.uvs[v * 2], 8);
-  }
-  return arrays;
+  return out;
 }
 
 Matrix3 AxisRotation(int axis, float degrees) {

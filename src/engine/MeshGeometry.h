@@ -1,6 +1,6 @@
 // The mesh's geometry between the 3DS reader and OpenGL: turning the file's right-handed Z-up
-// coordinates into the layer's left-handed ones, centring and fitting, and the per-corner
-// arrays (with normals from the smoothing groups) that OpenGL draws. No OpenGL here.
+// coordinates into the layer's left-handed ones, centring and fitting, and the indexed arrays
+// (with normals from the smoothing groups) that OpenGL draws. No OpenGL here.
 #pragma once
 
 #include <array>
@@ -17,13 +17,15 @@ namespace kordava {
 // spans about three quarters of that side, whatever way it turns.
 inline constexpr float kStandardRadius = 150.0f;
 
-// What a loaded mesh costs in memory for each vertex and face of the file's lists, from the
-// reader's lists to the arrays handed to OpenGL and the driver's copy of them (a file of 12.5
-// million faces peaked at 2.09 GB). Models whose estimate exceeds the memory budget are refused.
+// What a loaded mesh costs at most in memory for each vertex and face of the file's lists while
+// its arrays are built: per vertex the reader's position and texture coordinates and the id
+// table; per face the reader's face and smoothing group, and at worst three vertices of its own
+// (32 bytes each) with their indices. Models whose estimate exceeds the memory budget are
+// refused.
 struct MeshCost {
   std::uint64_t perVertex, perFace;
 };
-inline constexpr MeshCost kMeshCost{20, 168};
+inline constexpr MeshCost kMeshCost{32, 120};
 
 constexpr std::uint64_t EstimatedMeshBytes(std::uint64_t vertices, std::uint64_t faces) {
   return vertices * kMeshCost.perVertex + faces * kMeshCost.perFace;
@@ -38,18 +40,33 @@ void ToLeftHanded(ModelData& model);
 // farthest vertex lies kStandardRadius from the centre.
 void CentreAndFit(ModelData& model, bool fit);
 
-// Three corners per face: positions, unit normals, texture coordinates.
-struct DrawArrays {
-  std::vector<float> positions;  // x, y, z
-  std::vector<float> normals;    // x, y, z
-  std::vector<float> uvs;        // u, v; empty when the model has none
-  std::size_t CornerCount() const { return positions.size() / 3; }
+// What OpenGL draws, indexed: per vertex a position, a unit normal and texture coordinates, and
+// three vertex indices a face. A vertex of the file is split only where the corners that use it
+// need different normals; the texture coordinates are the file's, one pair a vertex.
+struct MeshArrays {
+  std::vector<float> positions;        // x, y, z
+  std::vector<float> normals;          // x, y, z
+  std::vector<float> uvs;              // u, v; empty when the model has none
+  std::vector<std::uint32_t> indices;  // three per face, each below VertexCount()
+  std::size_t VertexCount() const { return positions.size() / 3; }
+  std::size_t FaceCount() const { return indices.size() / 3; }
+  // The memory the lists hold.
+  std::size_t Bytes() const {
+    return (positions.capacity() + normals.capacity() + uvs.capacity() + indices.capacity()) * 4;
+  }
 };
 
-// With `smooth`, a corner's normal is the sum of the normals of the faces at that position that
-// share a smoothing group with its face (faces of group 0 stay flat); without it every face is
-// flat. Runs in time and memory linear in the faces, whatever the file's groups.
-DrawArrays BuildDrawArrays(const ModelData& model, bool smooth);
+// Builds the arrays from `model`, whose lists it takes over (the model is left empty). With
+// `smooth`, a corner's normal is the sum of the normals of the faces at that position (by exact
+// coordinates, so a texture seam that the file splits stays smooth) that share a smoothing group
+// with its face, each weighed by its area; faces of group 0 stay flat. Without it every face is
+// flat. Time and memory are linear in the model, whatever its groups.
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth);
+
+// The arrays of a model read from a file of n bytes take at most this many times n bytes (plus
+// a constant): at worst every corner is a vertex of its own (32 bytes) with its index (4), three
+// for a face of 8 bytes in the file, and the lists' growth can double that.
+inline constexpr std::size_t kMaxMeshBytesPerFileByte = 26;
 
 // A 3 x 3 rotation, row-major, acting on column vectors.
 using Matrix3 = std::array<float, 9>;

@@ -16,6 +16,9 @@
 using namespace kordava;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  // Before any DLL is loaded by name (the delay-loaded opengl32.dll and comctl32.dll among
+  // them): only System32, never the program's own folder, which a planted DLL could share.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   return Guarded([&] {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
@@ -39,10 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       }
     };
 
-    static Form1Win32 window;
-    static Form1Scene form(host, window, Nastaveni);
-    window.Create(instance, form);
-    form.Form_Load();
+    StartForm1(instance, host);
     host.RunMessageLoop();
     return 0;
   });

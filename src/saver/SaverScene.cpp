@@ -3,7 +3,7 @@
 
 namespace kordava {
 
-SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni, std::string_view hrany) {
+SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni) {
   SceneSettings scene;
   scene.filterLevel = nastaveni.Filtrovani / 10.0f;
   scene.showFps = nastaveni.SFPS != kFalse ? kTrue : kFalse;
@@ -12,9 +12,12 @@ SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni, std::string_
   if (nastaveni.RMod == "3") scene.fillMode = 3;
   scene.opacity = nastaveni.Pruhlednost / 100.0f;
   scene.scale = nastaveni.Velikost;
-  scene.culling = hrany == "1" ? 1 : 3;
   scene.reflection = nastaveni.Odraz != kFalse ? kTrue : kFalse;
   return scene;
+}
+
+int CullingFor(std::string_view hrany) {
+  return hrany == "1" ? 1 : 3;
 }
 
 void Form1Scene::RunSaver() {
@@ -25,7 +28,7 @@ void Form1Scene::RunSaver() {
 
 void Form1Scene::SetUpScene() {
   NastaveniRecord& n = nastaveni_;
-  const SceneSettings scene = DeriveSceneSettings(n, ReadText(host_.Store(), InfoOf(Key::Hrany), InfoOf(Key::Hrany).saverReads, {}));
+  const SceneSettings scene = DeriveSceneSettings(n);
 
   Engine3D_ = std::make_unique<Engine3D>();
   if (factory_) Engine3D_->UseContextFactory(factory_);
@@ -44,7 +47,10 @@ void Form1Scene::SetUpScene() {
   Mesh3D_->SetOrientation(-90.0f, 0, 0);
   Mesh3D_->SetTint(Globals3D_->MakeColor(1.0f, 1.0f, 1.0f, scene.opacity), 0);
   Mesh3D_->SetScaling(n.Velikost, n.Velikost, n.Velikost);
-  Mesh3D_->SetFaceCulling(scene.culling);
+  // "Hrany" has no field: it is read only now, as the mesh takes it. A value that is no text
+  // ends the saver with its report.
+  const SettingInfo& hrany = InfoOf(Key::Hrany);
+  Mesh3D_->SetFaceCulling(CullingFor(ReadText(host_.Store(), hrany, hrany.saverReads, {})));
   Mesh3D_->SetReflection(scene.reflection, 0, kTrue);
   // From here on the three speeds are the per-frame turn steps.
   n.RotaceX /= 100.0f;

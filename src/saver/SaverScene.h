@@ -14,18 +14,19 @@ namespace kordava {
 // The name the saver registers its texture under.
 inline constexpr std::string_view kTextureName = "TexturaSrdce";
 
-// What the scene takes from the settings record and the key "Hrany".
+// What the scene takes from the settings record.
 struct SceneSettings {
   float filterLevel = 0;          // Filtrovani / 10
   std::int16_t showFps = kFalse;  // -1 when SFPS is true
   std::optional<int> fillMode;    // 1, 2, 3 for the texts "1", "2", "3"; none for any other
   float opacity = 1;              // Pruhlednost / 100
   float scale = 1;                // Velikost
-  int culling = 3;                // 1 when "Hrany" is exactly "1"
   std::int16_t reflection = kFalse;
 };
 
-SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni, std::string_view hrany);
+SceneSettings DeriveSceneSettings(const NastaveniRecord& nastaveni);
+// The face culling for the text of the key "Hrany": 1 (back faces shown) exactly for "1", else 3.
+int CullingFor(std::string_view hrany);
 
 // Form1 with its scene: after the window is shown it sets the engine up from the settings, turns
 // the model frame after frame until the stop rule fires, releases the engine and ends the

@@ -14,6 +14,28 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+// The first `count` characters of UTF-8 `text`, then "…" when there was more.
+std::string Shortened(const std::string& text, size_t count) {
+  size_t characters = 0;
+  for (size_t end = 0; end < text.size(); ++end) {
+    const bool continuation = (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+    if (!continuation && characters++ == count) return text.substr(0, end) + "…";
+  }
+  return text;
+}
+
+std::string UserTextOf(Key key, const std::optional<std::string>& stored,
+                       ConversionError::Kind kind) {
+  const std::string name(InfoOf(key).written);
+  if (!stored) return "Chyba 13: nesoulad typů. Nastavení „" + name + "“ není uloženo jako text.";
+  const std::string quoted = Shortened(*stored, SettingConversionError::kQuotedCharacters);
+  if (kind == ConversionError::Kind::Overflow)
+    return "Chyba 6: přetečení. Nastavení „" + name + "“ obsahuje číslo „" + quoted +
+           "“, které je příliš velké.";
+  return "Chyba 13: nesoulad typů. Nastavení „" + name + "“ obsahuje „" + quoted +
+         "“, což není číslo.";
+}
+
 std::string JoinProgramFolder(std::string_view folder, std::string_view rest) {
   std::string path(folder);
   if (path.empty() || path.back() != '\\') path += '\\';
@@ -27,6 +49,7 @@ NastaveniRecord Nastaveni;
 std::optional<std::string> MemoryStore::Read(std::string_view key) {
   const auto found = values_.find(Lower(key));
   if (found == values_.end()) return std::nullopt;
+  if (!found->second.text) throw NotTextError("the value " + std::string(key) + " is no text");
   return found->second.text;
 }
 
@@ -35,13 +58,20 @@ void MemoryStore::Write(std::string_view key, std::string_view text) {
   entry->second.text = std::string(text);
 }
 
+void MemoryStore::WriteNotText(std::string_view key) {
+  auto [entry, created] = values_.try_emplace(Lower(key), Entry{std::string(key), {}});
+  entry->second.text.reset();
+}
+
 std::map<std::string, std::string> MemoryStore::Contents() const {
   std::map<std::string, std::string> out;
-  for (const auto& [lower, entry] : values_) out[entry.name] = entry.text;
+  for (const auto& [lower, entry] : values_) out[entry.name] = entry.text.value_or("?");
   return out;
 }
 
-const SettingInfo& InfoOf(Key key) { return kSettings[static_cast<int>(key)]; }
+const SettingInfo& InfoOf(Key key) {
+  return kSettings[static_cast<int>(key)];
+}
 
 std::string DefaultTexturePath(std::string_view programFolder) {
   return JoinProgramFolder(programFolder, "Kordava\\textura1.jpg");
@@ -61,22 +91,12 @@ void WriteSetting(SettingsStore& store, std::string_view key, std::string_view t
   store.Write(key, text);
 }
 
-SettingConversionError::SettingConversionError(Key key, std::string stored,
+SettingConversionError::SettingConversionError(Key key, std::optional<std::string> stored,
                                                ConversionError::Kind kind)
-    : std::runtime_error("setting " + std::string(InfoOf(key).written) + " holds \"" + stored +
-                         "\""),
+    : std::runtime_error(UserTextOf(key, stored, kind)),
       key_(key),
       stored_(std::move(stored)),
       kind_(kind) {}
-
-std::string SettingConversionError::UserText() const {
-  const std::string name(InfoOf(key_).written);
-  if (kind_ == ConversionError::Kind::Overflow)
-    return "Chyba 6: přetečení. Nastavení „" + name + "“ obsahuje číslo „" + stored_ +
-           "“, které je příliš velké.";
-  return "Chyba 13: nesoulad typů. Nastavení „" + name + "“ obsahuje „" + stored_ +
-         "“, což není číslo.";
-}
 
 double ReadDouble(Key key, std::string_view text, const NumberFormat& format) {
   try {
@@ -100,22 +120,26 @@ bool ReadsAsOne(Key key, std::string_view text, const NumberFormat& format) {
 
 std::string ReadText(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
                      std::string_view programFolder) {
-  if (info.type == SettingType::Path)
-    return ReadSetting(store, spelling,
-                       info.key == Key::Textura ? DefaultTexturePath(programFolder)
-                                                : DefaultModelPath(programFolder));
-  return ReadSetting(store, spelling, info.defaultText);
+  try {
+    if (info.type == SettingType::Path)
+      return ReadSetting(store, spelling,
+                         info.key == Key::Textura ? DefaultTexturePath(programFolder)
+                                                  : DefaultModelPath(programFolder));
+    return ReadSetting(store, spelling, info.defaultText);
+  } catch (const NotTextError&) {
+    throw SettingConversionError(info.key, std::nullopt, ConversionError::Kind::TypeMismatch);
+  }
 }
 
 float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
                  const NumberFormat& format, const ConversionFailureHandler& onFailure) {
-  return ConvertOrDefault(info.key, ReadText(store, info, spelling, {}), format, onFailure,
-                          ReadSingle);
+  return ConvertOrDefault(
+      info.key, [&] { return ReadText(store, info, spelling, {}); }, format, onFailure, ReadSingle);
 }
 
 void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
-              const NumberFormat& format, std::string_view programFolder,
-              NastaveniRecord& record, const ConversionFailureHandler& onFailure) {
+              const NumberFormat& format, std::string_view programFolder, NastaveniRecord& record,
+              const ConversionFailureHandler& onFailure) {
   switch (info.type) {
     case SettingType::Single:
       record.*std::get<float NastaveniRecord::*>(info.field) =
@@ -126,16 +150,24 @@ void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view sp
           ReadNumber(store, info, spelling, format, onFailure) / 100.0f;
       break;
     case SettingType::Truth: {
-      const bool one = ConvertOrDefault(info.key, ReadText(store, info, spelling, {}), format,
-                                        onFailure, ReadsAsOne);
+      const bool one = ConvertOrDefault(
+          info.key, [&] { return ReadText(store, info, spelling, {}); }, format, onFailure,
+          ReadsAsOne);
       record.*std::get<std::int16_t NastaveniRecord::*>(info.field) = one ? kTrue : kFalse;
       break;
     }
     case SettingType::Text:
-    case SettingType::Path:
-      record.*std::get<std::string NastaveniRecord::*>(info.field) =
-          ReadText(store, info, spelling, programFolder);
+    case SettingType::Path: {
+      std::string& field = record.*std::get<std::string NastaveniRecord::*>(info.field);
+      try {
+        field = ReadText(store, info, spelling, programFolder);
+      } catch (const SettingConversionError& error) {
+        onFailure(error);
+        MemoryStore empty;  // what an empty store gives: the default
+        field = ReadText(empty, info, spelling, programFolder);
+      }
       break;
+    }
     case SettingType::ExactlyOne:
       break;
   }
@@ -148,8 +180,12 @@ bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_v
 std::string NumberText(float value, const NumberFormat& format) {
   return SingleToText(value, format);
 }
-std::string PercentText(std::int16_t percent) { return std::to_string(percent); }
-std::string TruthText(bool on) { return on ? "1" : "0"; }
+std::string PercentText(std::int16_t percent) {
+  return std::to_string(percent);
+}
+std::string TruthText(bool on) {
+  return on ? "1" : "0";
+}
 
 void ReadSaverSettings(SettingsStore& store, const NumberFormat& format,
                        std::string_view programFolder, NastaveniRecord& record,

@@ -37,7 +37,8 @@ struct NastaveniRecord {
 extern NastaveniRecord Nastaveni;
 
 // The per-user store: (key) -> text inside application "Kordava", section "Setup". Key names
-// match without regard to letter case. Failures of the store itself throw StoreError.
+// match without regard to letter case. Failures of the store itself throw StoreError; a value
+// that is there but is no text (another program may leave a number or bytes) throws NotTextError.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -50,20 +51,27 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class NotTextError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // An in-memory store for tests and for the native build. Keys keep the letter case of their
 // first write, as the registry does.
 class MemoryStore : public SettingsStore {
  public:
   std::optional<std::string> Read(std::string_view key) override;
   void Write(std::string_view key, std::string_view text) override;
-  // Every key with the letter case it was created under.
+  // Stores a value under `key` that is no text, as a number written by another program.
+  void WriteNotText(std::string_view key);
+  // Every key with the letter case it was created under (a value that is no text as "?").
   std::map<std::string, std::string> Contents() const;
   void Clear() { values_.clear(); }
 
  private:
   struct Entry {
     std::string name;
-    std::string text;
+    std::optional<std::string> text;  // none for a value that is no text
   };
   std::map<std::string, Entry> values_;  // by lower-cased key
 };
@@ -174,19 +182,22 @@ std::string ReadSetting(SettingsStore& store, std::string_view spelling,
                         std::string_view defaultText);
 void WriteSetting(SettingsStore& store, std::string_view key, std::string_view text);
 
-// A stored number that does not convert: which key, what it held, and why.
+// A stored value that cannot be used: a number that does not convert, or a value that is no
+// text at all (no `stored` text then). Its message is a sentence for the user, in Czech, that
+// quotes at most kQuotedCharacters of the stored text.
 class SettingConversionError : public std::runtime_error {
  public:
-  SettingConversionError(Key key, std::string stored, ConversionError::Kind kind);
+  static constexpr size_t kQuotedCharacters = 40;
+
+  SettingConversionError(Key key, std::optional<std::string> stored, ConversionError::Kind kind);
   Key key() const { return key_; }
-  const std::string& stored() const { return stored_; }
+  const std::optional<std::string>& stored() const { return stored_; }
   ConversionError::Kind kind() const { return kind_; }
-  // A sentence for the user, in Czech.
-  std::string UserText() const;
+  std::string UserText() const { return what(); }
 
  private:
   Key key_;
-  std::string stored_;
+  std::optional<std::string> stored_;
   ConversionError::Kind kind_;
 };
 
@@ -199,13 +210,13 @@ double ReadDouble(Key key, std::string_view text, const NumberFormat& format);
 // goes on with the key's default.
 using ConversionFailureHandler = std::function<void(const SettingConversionError&)>;
 
-// Converts the text read under `key` with `convert`; on failure asks `onFailure` and then
-// converts the key's default.
-template <typename Convert>
-auto ConvertOrDefault(Key key, const std::string& text, const NumberFormat& format,
+// Converts the text that `read` gives for `key` with `convert`; when the value is no text or
+// does not convert, asks `onFailure` and then converts the key's default.
+template <typename Read, typename Convert>
+auto ConvertOrDefault(Key key, Read read, const NumberFormat& format,
                       const ConversionFailureHandler& onFailure, Convert convert) {
   try {
-    return convert(key, text, format);
+    return convert(key, read(), format);
   } catch (const SettingConversionError& error) {
     onFailure(error);
     return convert(key, std::string(InfoOf(key).defaultText), format);
@@ -213,7 +224,7 @@ auto ConvertOrDefault(Key key, const std::string& text, const NumberFormat& form
 }
 
 // The text a read of `info` under `spelling` gives: the stored text, or the default (for a path,
-// its file in `programFolder`).
+// its file in `programFolder`). A value that is no text throws SettingConversionError.
 std::string ReadText(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
                      std::string_view programFolder);
 // The number a Single or Percent setting holds as stored (percent, not yet divided); the default
@@ -224,7 +235,8 @@ float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view
 void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
               const NumberFormat& format, std::string_view programFolder, NastaveniRecord& record,
               const ConversionFailureHandler& onFailure);
-// A setting without a field (back faces): true only when the stored text is exactly "1".
+// A setting without a field (back faces): true only when the stored text is exactly "1". A
+// value that is no text throws SettingConversionError.
 bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_view spelling);
 
 // The texts the writer stores: a number with the user's separator, a whole percent, a truth

@@ -56,7 +56,9 @@ Program::~Program() {
   CloseHandle(process_.hProcess);
 }
 
-bool Program::Running() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+bool Program::Running() const {
+  return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
 
 std::optional<DWORD> Program::WaitForExit(int ms) const {
   if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
@@ -115,7 +117,9 @@ std::wstring ClassName(HWND window) {
   return name;
 }
 
-std::wstring MessageBoxText(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+std::wstring MessageBoxText(HWND box) {
+  return WindowText(GetDlgItem(box, 0xFFFF));
+}
 
 void PressButton(HWND box, int id) {
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -123,7 +127,9 @@ void PressButton(HWND box, int id) {
   WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); });
 }
 
-void ClearSettings() { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+void ClearSettings() {
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+}
 
 void StoreSetting(const std::wstring& key, const std::wstring& text) {
   HKEY settings = nullptr;
@@ -132,6 +138,16 @@ void StoreSetting(const std::wstring& key, const std::wstring& text) {
     throw std::runtime_error("the settings key cannot be made");
   RegSetValueExW(settings, key.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                  static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(settings);
+}
+
+void StoreNumberValue(const std::wstring& key, DWORD value) {
+  HKEY settings = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &settings, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("the settings key cannot be made");
+  RegSetValueExW(settings, key.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                 sizeof value);
   RegCloseKey(settings);
 }
 

@@ -62,6 +62,9 @@ bool WaitUntil(Condition condition, int ms = kPatience) {
 // The settings under HKCU\Software\VB and VBA Program Settings\Kordava\Setup.
 void ClearSettings();
 void StoreSetting(const std::wstring& key, const std::wstring& text);
+// A REG_DWORD value, as another program might leave under a key of the settings.
+void StoreNumberValue(const std::wstring& key, DWORD value);
+// The text stored under `key`; nothing when the key is missing or holds no text.
 std::optional<std::wstring> StoredSetting(const std::wstring& key);
 
 // A file in a fresh folder of the test's own, holding `bytes`; returns its full path.

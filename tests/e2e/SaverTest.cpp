@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "Driver.h"
+#include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 const std::wstring kTextureMissing =
@@ -132,8 +137,7 @@ std::wstring AbsentFile(int kind) {
     }
     default: {
       const std::wstring file = MakeFile(kind == 2 ? L"hidden.jpg" : L"system.3ds", "x");
-      SetFileAttributesW(file.c_str(),
-                         kind == 2 ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_SYSTEM);
+      SetFileAttributesW(file.c_str(), kind == 2 ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_SYSTEM);
       return file;
     }
   }
@@ -193,6 +197,69 @@ TEST_F(Saver, AStoredTextForANumberIsReportedAndOnlyTheDialogGoesOn) {
     EXPECT_NE(program.WaitForWindow(L"Nastavení"), nullptr);
     EXPECT_TRUE(program.Running());
   }
+}
+
+TEST_F(Saver, AFatalErrorOverTheSaverShowsOnTopWithTheCursor) {
+  // "Hrany" is read while the saver window is up; a number there is fatal.
+  StoreNumberValue(L"Hrany", 1);
+  Program program(L"/s");
+  HWND box = program.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), L"Kordava");
+  EXPECT_NE(MessageBoxText(box).find(L"„Hrany“ není uloženo jako text"), std::wstring::npos)
+      << MessageBoxText(box);
+  EXPECT_TRUE(WaitUntil([&] { return GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == box; }, 3000));
+  EXPECT_EQ(program.FindWindowOf(L"Form1", true), nullptr) << "the saver window still covers it";
+  EXPECT_TRUE(WaitUntil(CursorShown, 3000)) << "the cursor is still hidden";
+  // What the screen shows in the middle of the box is the box, not the black saver.
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  const POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  EXPECT_EQ(GetAncestor(WindowFromPoint(middle), GA_ROOT), box);
+  PressButton(box, IDOK);
+  EXPECT_EQ(program.WaitForExit(), 1u);
+}
+
+TEST_F(Saver, ANumberValueWhereTextBelongsIsReportedAndTheDialogRepairsIt) {
+  StoreNumberValue(L"RotaceX", 5);
+  {
+    Program program(L"/s");
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(MessageBoxText(box).find(L"„RotaceX“ není uloženo jako text"), std::wstring::npos)
+        << MessageBoxText(box);
+    PressButton(box, IDOK);
+    EXPECT_EQ(program.WaitForExit(), 1u);
+  }
+  Program program(L"/c");
+  HWND box = program.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(MessageBoxText(box).find(L"RotaceX"), std::wstring::npos);
+  PressButton(box, IDOK);
+  HWND dialog = program.WaitForWindow(L"Nastavení");
+  ASSERT_NE(dialog, nullptr);
+  HWND ok = GetDlgItem(dialog, IDC_Label2);
+  PostMessageW(ok, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  PostMessageW(ok, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_EQ(StoredSetting(L"RotaceX"), L"0") << "not written back as text";
+}
+
+TEST_F(Saver, TheReportOfALongStoredTextQuotesItsStart) {
+  StoreSetting(L"RotaceX", std::wstring(100000, L'x'));
+  Program program(L"/s");
+  HWND box = program.WaitForMessageBox();
+  ASSERT_NE(box, nullptr);
+  const std::wstring text = MessageBoxText(box);
+  EXPECT_NE(text.find(L"„" + std::wstring(40, L'x') + L"…“"), std::wstring::npos);
+  EXPECT_LT(text.size(), 200u);
+  RECT rect{};
+  GetWindowRect(box, &rect);
+  EXPECT_LE(rect.right - rect.left, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_LE(rect.bottom - rect.top, GetSystemMetrics(SM_CYSCREEN));
+  PressButton(box, IDOK);
+  EXPECT_EQ(program.WaitForExit(), 1u);
 }
 
 }  // namespace

@@ -16,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index >= model.VertexCount()) std::abort();
   ToLeftHanded(model);
   CentreAndFit(model, true);
-  const DrawArrays arrays = BuildDrawArrays(model, true);
-  if (arrays.CornerCount() != model.FaceCount() * 3) std::abort();
+  const std::size_t faces = model.FaceCount();
+  const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
+  if (arrays.FaceCount() != faces || arrays.normals.size() != arrays.positions.size() ||
+      arrays.Bytes() > size * kMaxMeshBytesPerFileByte + 4096)
+    std::abort();
+  for (std::uint32_t index : arrays.indices)
+    if (index >= arrays.VertexCount()) std::abort();
   return 0;
 }

@@ -11,6 +11,10 @@
 #include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -103,9 +107,17 @@ TEST(Installed, OneUninstallEntryDescribesIt) {
         << testing::PrintToString(std::wstring(name)) << " " << testing::PrintToString(*stored);
   }
   EXPECT_EQ(GetFileAttributesW(remover.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-  // Kilobytes: the program and its folder take well over 1 MB and under 10 MB.
-  EXPECT_GT(Number(HKEY_LOCAL_MACHINE, kEntry, L"EstimatedSize").value_or(0), 1000u);
-  EXPECT_LT(Number(HKEY_LOCAL_MACHINE, kEntry, L"EstimatedSize").value_or(0), 10000u);
+  // Kilobytes: at least what the program and its folder's files take, and not far beyond.
+  std::uint64_t bytes = 0;
+  for (const std::wstring& file : {ProgramPath(), SystemFolder() + L"\\Kordava\\model1.3ds",
+                                   SystemFolder() + L"\\Kordava\\textura1.jpg"}) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+    bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  }
+  const auto kilobytes = Number(HKEY_LOCAL_MACHINE, kEntry, L"EstimatedSize").value_or(0);
+  EXPECT_GE(kilobytes, bytes / 1024);
+  EXPECT_LT(kilobytes, bytes / 1024 + 1024);
   EXPECT_EQ(Number(HKEY_LOCAL_MACHINE, kEntry, L"NoModify"), 1u);
   EXPECT_EQ(Number(HKEY_LOCAL_MACHINE, kEntry, L"NoRepair"), 1u);
 }
@@ -113,7 +125,7 @@ TEST(Installed, OneUninstallEntryDescribesIt) {
 TEST(Installed, SettingsOpenWithTheDefaultFilesBesideTheInstalledSaver) {
   ClearSettings();
   Program program(L"/c");
-  HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, kForm2Class);
+  HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, form2::kClassName);
   ASSERT_NE(dialog, nullptr) << "no settings dialog";
   const std::wstring folder = SystemFolder() + L"\\Kordava\\";
   EXPECT_TRUE(SamePath(WindowText(GetDlgItem(dialog, IDC_Text1)), folder + L"textura1.jpg"))

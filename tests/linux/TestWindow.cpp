@@ -8,9 +8,9 @@ int main() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 400, 300,
-                                            0, WhitePixel(display, screen),
-                                            WhitePixel(display, screen));
+  const Window window =
+      XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 400, 300, 0,
+                          WhitePixel(display, screen), WhitePixel(display, screen));
   XSelectInput(display, window, ExposureMask);
   XMapWindow(display, window);
   XSync(display, False);

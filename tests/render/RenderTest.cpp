@@ -1,11 +1,10 @@
 // The 3D layer drawing offscreen (EGL on Mesa), its pixels read back.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "FakeHost.h"
 #include "Writer3ds.h"
@@ -265,6 +264,19 @@ TEST_F(SaverRun, AStopInTheFirstFrameStillFinishesIt) {
   const auto turned = form.Mesh()->Orientation();
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(turned[k], expected[k], 1e-6);
   EXPECT_FLOAT_EQ(record.RotaceZ, 0.4f);
+}
+
+TEST_F(SaverRun, TheBackFaceKeyIsReadOnlyOnceTheMeshIsPlacedAndScaled) {
+  // A value that is no text ends the set-up where "Hrany" is read: after the mesh is placed,
+  // turned upright and scaled, before the speeds become per-frame steps.
+  host.store.WriteNotText("Hrany");
+  EXPECT_THROW(form.Form_Load(), SettingConversionError);
+  ASSERT_NE(form.Mesh(), nullptr);
+  const auto expected = AxisRotation(0, -90);
+  const auto upright = form.Mesh()->Orientation();
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(upright[k], expected[k], 1e-6);
+  EXPECT_FLOAT_EQ(record.RotaceZ, 40);
+  EXPECT_EQ(host.pumps, 0);
 }
 
 TEST_F(SaverRun, TurnsEveryFrameUntilTheStop) {

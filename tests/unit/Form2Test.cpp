@@ -99,8 +99,9 @@ struct LoadCase {
   int reports = 0;       // message boxes shown
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const LoadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Load : public Form2Dialog, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -298,8 +299,9 @@ struct BarCase {
   float fieldValue;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const BarCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Bars : public Form2Dialog, public ::testing::WithParamInterface<BarCase> {};
 
@@ -368,8 +370,9 @@ struct ResetCase {
   std::int16_t position;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ResetCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Resets : public Form2Dialog, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -547,6 +550,19 @@ TEST_F(Form2Dialog, UnreadableStoredNumbersAreRepairedByOk) {
   form.Form_Load();
   EXPECT_EQ(Close([&] { form.Label2_Click(); }), 0);
   EXPECT_EQ(writes(), kDefaultsWritten);
+}
+
+TEST_F(Form2Dialog, ValuesThatAreNoTextOpenOnTheDefaultsAndOkWritesTexts) {
+  for (const SettingInfo& info : kSettings) host.store.WriteNotText(info.written);
+  form.Form_Load();
+  // The start-up has reported all but "Hrany", which only the dialog and the scene read.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Chyba 13: nesoulad typů. Nastavení „Hrany“ není uloženo jako text.");
+  EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(Close([&] { form.Label2_Click(); }), 0);
+  EXPECT_EQ(writes(), kDefaultsWritten);
+  for (const auto& [key, text] : host.store.Contents()) EXPECT_NE(text, "?") << key;
 }
 
 TEST_F(Form2Dialog, AFailingStoreIsNotCaughtWhileSaving) {

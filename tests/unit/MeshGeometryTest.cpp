@@ -1,11 +1,241 @@
+// The mesh geometry: normals from smoothing groups against a reference, the indexed arrays'
+// bounds, centring, handedness and rotations.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
 
+#include "Writer3ds.h"
 #include "engine/MeshGeometry.h"
 
 namespace kordava {
 namespace {
+
+// The per-corner arrays that the indexed ones must draw the same as.
+struct Corners {
+  std::vector<float> positions, normals, uvs;  // three, three and two floats a corner
+};
+
+Corners Expand(const MeshArrays& arrays) {
+  Corners out;
+  for (std::uint32_t v : arrays.indices) {
+    out.positions.insert(out.positions.end(), &arrays.positions[v * 3],
+                         &arrays.positions[v * 3 + 3]);
+    out.normals.insert(out.normals.end(), &arrays.normals[v * 3], &arrays.normals[v * 3 + 3]);
+    if (!arrays.uvs.empty())
+      out.uvs.insert(out.uvs.end(), &arrays.uvs[v * 2], &arrays.uvs[v * 2 + 2]);
+  }
+  return out;
+}
+
+// The straightforward way, kept as the reference: every corner de-indexed, the corners listed by
+// position in a hash map, each grouped corner's normal summed over the corners at its position
+// whose faces share a group with its own (by group bit past 64 corners).
+namespace reference {
+
+struct Vec3 {
+  float x, y, z;
+};
+Vec3 Add(Vec3 a, Vec3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 Unit(Vec3 v, Vec3 otherwise = {0, 0, -1}) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (!(length > 0) || !std::isfinite(length)) return otherwise;
+  return {v.x / length, v.y / length, v.z / length};
+}
+Vec3 At(const std::vector<float>& p, std::uint32_t i) {
+  return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
+}
+// A position by its exact bits, -0 folded into 0.
+std::array<std::uint32_t, 3> KeyOf(Vec3 p) {
+  const float folded[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+  std::array<std::uint32_t, 3> bits;
+  std::memcpy(bits.data(), folded, 12);
+  return bits;
+}
+
+Corners Build(const ModelData& model, bool smooth) {
+  const std::size_t faces = model.FaceCount();
+  const auto groupsOf = [&](std::size_t f) {
+    return smooth && f < model.smoothing.size() ? model.smoothing[f] : 0u;
+  };
+  std::vector<Vec3> faceNormals(faces), corners(faces * 3);
+  for (std::size_t f = 0; f < faces; ++f) {
+    const Vec3 a = At(model.positions, model.indices[f * 3]);
+    const Vec3 b = At(model.positions, model.indices[f * 3 + 1]);
+    const Vec3 c = At(model.positions, model.indices[f * 3 + 2]);
+    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
+    faceNormals[f] = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    for (int k = 0; k < 3; ++k) corners[f * 3 + k] = Unit(faceNormals[f]);
+  }
+  // The grouped corners by exact position, in corner order.
+  std::map<std::array<std::uint32_t, 3>, std::uint32_t> listOf;
+  std::vector<std::vector<std::uint32_t>> lists;
+  for (std::size_t c = 0; c < faces * 3; ++c) {
+    if (!groupsOf(c / 3)) continue;
+    const auto [it, added] = listOf.try_emplace(KeyOf(At(model.positions, model.indices[c])),
+                                                static_cast<std::uint32_t>(lists.size()));
+    if (added) lists.emplace_back();
+    lists[it->second].push_back(static_cast<std::uint32_t>(c));
+  }
+  for (const auto& at : lists) {
+    const std::size_t count = at.size();
+    if (count <= 64) {
+      for (std::size_t i = 0; i < count; ++i) {
+        Vec3 sum{0, 0, 0};
+        for (std::size_t j = 0; j < count; ++j)
+          if (groupsOf(at[j] / 3) & groupsOf(at[i] / 3)) sum = Add(sum, faceNormals[at[j] / 3]);
+        corners[at[i]] = Unit(sum, corners[at[i]]);
+      }
+    } else {
+      Vec3 byBit[32] = {};
+      for (std::size_t i = 0; i < count; ++i)
+        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
+          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], faceNormals[at[i] / 3]);
+      for (std::size_t i = 0; i < count; ++i) {
+        Vec3 sum{0, 0, 0};
+        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
+          sum = Add(sum, byBit[std::countr_zero(g)]);
+        corners[at[i]] = Unit(sum, corners[at[i]]);
+      }
+    }
+  }
+  Corners out;
+  const bool hasUvs = !model.uvs.empty() && model.uvs.size() == model.VertexCount() * 2;
+  for (std::size_t c = 0; c < faces * 3; ++c) {
+    const std::uint32_t v = model.indices[c];
+    out.positions.insert(out.positions.end(), &model.positions[v * 3], &model.positions[v * 3 + 3]);
+    out.normals.insert(out.normals.end(), {corners[c].x, corners[c].y, corners[c].z});
+    if (hasUvs) out.uvs.insert(out.uvs.end(), &model.uvs[v * 2], &model.uvs[v * 2 + 2]);
+  }
+  return out;
+}
+
+}  // namespace reference
+
+// A model as the mesh has it before drawing: read, left-handed, centred and fitted.
+ModelData Prepared(const tools::Bytes& file) {
+  ModelData model = Read3ds(file);
+  ToLeftHanded(model);
+  CentreAndFit(model, true);
+  return model;
+}
+ModelData PreparedFile(const std::string& path) {
+  ModelData model = Read3dsFile(path);
+  ToLeftHanded(model);
+  CentreAndFit(model, true);
+  return model;
+}
+
+// A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
+template <typename GroupOf>
+tools::Bytes GridFile(int side, GroupOf groupOf) {
+  std::vector<float> xyz, uv;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      xyz.insert(xyz.end(), {static_cast<float>(j), static_cast<float>(i),
+                             std::sin(i * 0.3f) * std::cos(j * 0.2f) * 3});
+      uv.insert(uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
+    }
+  std::vector<std::uint16_t> faces;
+  std::vector<std::uint32_t> groups;
+  for (int i = 0; i + 1 < side; ++i)
+    for (int j = 0; j + 1 < side; ++j) {
+      const auto a = static_cast<std::uint16_t>(i * side + j);
+      faces.insert(
+          faces.end(),
+          {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + side + 1), a,
+           static_cast<std::uint16_t>(a + side + 1), static_cast<std::uint16_t>(a + side)});
+      groups.insert(groups.end(), {groupOf(i, j), groupOf(i, j)});
+    }
+  using namespace tools;
+  return File(Object("Grid", TriangleMesh(Concat({VertexList(xyz), TexCoordList(uv),
+                                                  FaceList(faces, SmoothingList(groups))}))));
+}
+
+// Faces around shared vertices whose normals point every way, with random groups: many corners
+// at one vertex each need a vertex of their own, and some positions pass the exact-sum limit.
+tools::Bytes HostileFile(std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<float> xyz;
+  for (int v = 0; v < 40; ++v)
+    for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(random() % 9) - 4);
+  std::vector<std::uint16_t> faces;
+  std::vector<std::uint32_t> groups;
+  for (int f = 0; f < 3000; ++f) {
+    for (int k = 0; k < 3; ++k) faces.push_back(static_cast<std::uint16_t>(random() % 40));
+    groups.push_back(random() % 4 == 0 ? 0u : 1u << (random() % 3) | (random() % 2 ? 8u : 0u));
+  }
+  using namespace tools;
+  return File(Object(
+      "Knot", TriangleMesh(Concat({VertexList(xyz), FaceList(faces, SmoothingList(groups))}))));
+}
+
+void ExpectSameCorners(const Corners& got, const Corners& want) {
+  ASSERT_EQ(got.positions.size(), want.positions.size());
+  ASSERT_EQ(got.uvs.size(), want.uvs.size());
+  for (std::size_t i = 0; i < want.positions.size(); ++i) {
+    ASSERT_EQ(got.positions[i], want.positions[i]) << "corner " << i / 3;
+    ASSERT_NEAR(got.normals[i], want.normals[i], 1e-5) << "corner " << i / 3;
+  }
+  for (std::size_t i = 0; i < want.uvs.size(); ++i) ASSERT_EQ(got.uvs[i], want.uvs[i]);
+}
+
+TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
+  struct Case {
+    const char* name;
+    ModelData model;
+  };
+  const Case cases[] = {
+      {"default heart", PreparedFile(KORDAVA_DEFAULT_MODEL)},
+      {"grid in one group", Prepared(GridFile(40, [](int, int) { return 1u; }))},
+      {"grid mixing groups",
+       Prepared(GridFile(40,
+                         [](int i, int j) {
+                           return i % 7 == 2 ? 2u : j % 5 == 1 ? 3u : (i + j) % 11 == 0 ? 0u : 1u;
+                         }))},
+      {"faces in no group",
+       PreparedFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds")},
+      {"hostile", Prepared(HostileFile(7))},
+  };
+  for (const Case& c : cases) {
+    for (bool smooth : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
+      ASSERT_GT(c.model.FaceCount(), 0u);
+      const Corners want = reference::Build(c.model, smooth);
+      ModelData copy = c.model;
+      const MeshArrays arrays = BuildMeshArrays(std::move(copy), smooth);
+      ExpectSameCorners(Expand(arrays), want);
+      for (std::uint32_t v : arrays.indices) ASSERT_LT(v, arrays.VertexCount());
+    }
+  }
+}
+
+TEST(BuildMeshArrays, SplitsAVertexOnlyWhereItsNormalsDiffer) {
+  // A smooth grid shares every vertex; the same grid faceted splits them.
+  const ModelData grid = Prepared(GridFile(10, [](int, int) { return 1u; }));
+  ModelData copy = grid;
+  EXPECT_EQ(BuildMeshArrays(std::move(copy), true).VertexCount(), grid.VertexCount());
+  copy = grid;
+  EXPECT_GT(BuildMeshArrays(std::move(copy), false).VertexCount(), 2 * grid.VertexCount());
+}
+
+TEST(BuildMeshArrays, MemoryStaysProportionalToTheFile) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+    SCOPED_TRACE(seed);
+    const tools::Bytes file = HostileFile(seed);
+    for (bool smooth : {true, false}) {
+      const MeshArrays arrays = BuildMeshArrays(Prepared(file), smooth);
+      EXPECT_GT(arrays.VertexCount(), 1000u);  // most corners need a vertex of their own
+      EXPECT_LE(arrays.Bytes(), kMaxMeshBytesPerFileByte * file.size() + 4096);
+    }
+  }
+}
 
 // Two triangles folded along their shared edge (0-1): one in the z = 0 plane, one standing up.
 ModelData Fold(std::uint32_t groupA, std::uint32_t groupB) {
@@ -16,12 +246,12 @@ ModelData Fold(std::uint32_t groupA, std::uint32_t groupB) {
   return model;
 }
 
-std::array<float, 3> NormalAt(const DrawArrays& arrays, std::size_t corner) {
-  return {arrays.normals[corner * 3], arrays.normals[corner * 3 + 1],
-          arrays.normals[corner * 3 + 2]};
+std::array<float, 3> NormalAt(const Corners& corners, std::size_t corner) {
+  return {corners.normals[corner * 3], corners.normals[corner * 3 + 1],
+          corners.normals[corner * 3 + 2]};
 }
 
-TEST(BuildDrawArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
+TEST(BuildMeshArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
   struct Case {
     const char* name;
     std::uint32_t a, b;
@@ -35,8 +265,8 @@ TEST(BuildDrawArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const DrawArrays arrays = BuildDrawArrays(Fold(c.a, c.b), c.smoothInput);
-    ASSERT_EQ(arrays.CornerCount(), 6u);
+    const Corners arrays = Expand(BuildMeshArrays(Fold(c.a, c.b), c.smoothInput));
+    ASSERT_EQ(arrays.positions.size(), 18u);
     const auto first = NormalAt(arrays, 0);  // corner at the shared vertex 0
     const auto second = NormalAt(arrays, 3);
     if (c.shared) {
@@ -53,7 +283,7 @@ TEST(BuildDrawArrays, SmoothingGroupsDecideWhichFacesShareNormals) {
   }
 }
 
-TEST(BuildDrawArrays, DegenerateFacesAndAHugeFanStaySane) {
+TEST(BuildMeshArrays, DegenerateFacesAndAHugeFanStaySane) {
   // 20000 faces around one vertex in one group, half of them without area.
   ModelData model;
   model.positions = {0, 0, 0};
@@ -66,8 +296,8 @@ TEST(BuildDrawArrays, DegenerateFacesAndAHugeFanStaySane) {
     model.indices.insert(model.indices.end(), {0, i, i % 2 ? i : i + 1});
     model.smoothing.push_back(0xFFFFFFFF);
   }
-  const DrawArrays arrays = BuildDrawArrays(model, true);
-  ASSERT_EQ(arrays.CornerCount(), 60000u);
+  const Corners arrays = Expand(BuildMeshArrays(std::move(model), true));
+  ASSERT_EQ(arrays.positions.size(), 180000u);
   for (float n : arrays.normals) ASSERT_TRUE(std::isfinite(n));
 }
 
@@ -91,7 +321,7 @@ TEST(ToLeftHanded, MirrorsYAndKeepsFacesOutward) {
   EXPECT_EQ(model.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, -1, 0}));
   EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 2, 1}));
   // The normal by the winding still points along +z.
-  const DrawArrays arrays = BuildDrawArrays(model, false);
+  const Corners arrays = Expand(BuildMeshArrays(std::move(model), false));
   EXPECT_NEAR(arrays.normals[2], 1.0f, 1e-6);
 }
 

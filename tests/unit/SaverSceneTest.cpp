@@ -12,27 +12,22 @@ TEST(DeriveSceneSettings, FromTheSettings) {
     std::string RMod = "3";
     float Filtrovani = 0, Pruhlednost = 100, Velikost = 1;
     std::int16_t Odraz = kFalse, SFPS = kFalse;
-    std::string hrany = "0";
     std::optional<int> fillMode = 3;
     float filterLevel = 0, opacity = 1, scale = 1;
-    int culling = 3;
     std::int16_t reflection = kFalse, showFps = kFalse;
   };
-  std::vector<Case> cases(11);
+  std::vector<Case> cases(8);
   cases[0].name = "defaults";
   cases[1].name = "points", cases[1].RMod = std::string("1"), cases[1].fillMode = 1;
   cases[2].name = "wire frame", cases[2].RMod = std::string("2"), cases[2].fillMode = 2;
   cases[3].name = "render mode 3.0 is no mode", cases[3].RMod = std::string("3.0"),
   cases[3].fillMode.reset();
   cases[4].name = "render mode empty", cases[4].RMod = std::string(""), cases[4].fillMode.reset();
-  cases[5].name = "back faces", cases[5].hrany = std::string("1"), cases[5].culling = 1;
-  cases[6].name = "back faces with a blank", cases[6].hrany = std::string(" 1");
-  cases[7].name = "back faces as 1.0", cases[7].hrany = std::string("1.0");
-  cases[8].name = "filter and opacity", cases[8].Filtrovani = 100, cases[8].Pruhlednost = 0,
-  cases[8].filterLevel = 10, cases[8].opacity = 0;
-  cases[9].name = "zoom 0", cases[9].Velikost = 0, cases[9].scale = 0;
-  cases[10].name = "reflection and FPS", cases[10].Odraz = kTrue, cases[10].SFPS = kTrue,
-  cases[10].reflection = kTrue, cases[10].showFps = kTrue;
+  cases[5].name = "filter and opacity", cases[5].Filtrovani = 100, cases[5].Pruhlednost = 0,
+  cases[5].filterLevel = 10, cases[5].opacity = 0;
+  cases[6].name = "zoom 0", cases[6].Velikost = 0, cases[6].scale = 0;
+  cases[7].name = "reflection and FPS", cases[7].Odraz = kTrue, cases[7].SFPS = kTrue,
+  cases[7].reflection = kTrue, cases[7].showFps = kTrue;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NastaveniRecord n;
@@ -44,15 +39,20 @@ TEST(DeriveSceneSettings, FromTheSettings) {
     n.Velikost = c.Velikost;
     n.Odraz = c.Odraz;
     n.SFPS = c.SFPS;
-    const SceneSettings got = DeriveSceneSettings(n, c.hrany);
+    const SceneSettings got = DeriveSceneSettings(n);
     EXPECT_EQ(got.filterLevel, c.filterLevel);
     EXPECT_EQ(got.showFps, c.showFps);
     EXPECT_EQ(got.fillMode, c.fillMode);
     EXPECT_EQ(got.opacity, c.opacity);
     EXPECT_EQ(got.scale, c.scale);
-    EXPECT_EQ(got.culling, c.culling);
     EXPECT_EQ(got.reflection, c.reflection);
   }
+}
+
+TEST(CullingFor, BackFacesShowOnlyForExactlyOne) {
+  for (const char* text : {"0", " 1", "1.0", "-1", "", "1 "})
+    EXPECT_EQ(CullingFor(text), 3) << text;
+  EXPECT_EQ(CullingFor("1"), 1);
 }
 
 TEST(Globals3D, MakeColorPacksOpacityAndClamps) {

@@ -154,5 +154,52 @@ TEST(SaverReads, AnUnreadableNumberIsReportedThenTheDefaultIsUsed) {
   }
 }
 
+TEST(SaverReads, AValueThatIsNoTextIsReportedThenTheDefaultIsUsed) {
+  for (const SettingInfo& info : kSettings) {
+    if (info.key == Key::Hrany) continue;  // the scene reads it, not the start-up
+    SCOPED_TRACE(info.written);
+    MemoryStore store;
+    store.WriteNotText(info.written);
+    std::vector<std::string> reports;
+    NastaveniRecord record;
+    ReadSaverSettings(store, kComma, "C:\\S", record, [&](const SettingConversionError& error) {
+      EXPECT_EQ(error.key(), info.key);
+      EXPECT_EQ(error.stored(), std::nullopt);
+      reports.push_back(error.UserText());
+    });
+    EXPECT_EQ(reports,
+              std::vector<std::string>{"Chyba 13: nesoulad typů. Nastavení „" +
+                                       std::string(info.written) + "“ není uloženo jako text."});
+    EXPECT_EQ(record.RotaceY, 10);
+    EXPECT_EQ(record.Textura, "C:\\S\\Kordava\\textura1.jpg");
+    EXPECT_EQ(record.Model, "C:\\S\\Kordava\\model1.3ds");
+    EXPECT_EQ(record.RMod, "3");
+    EXPECT_FLOAT_EQ(record.Velikost, 1);
+  }
+}
+
+TEST(SettingConversionError, QuotesAtMostFortyCharactersOfTheStoredText) {
+  struct Case {
+    std::string stored;
+    ConversionError::Kind kind;
+    std::string quoted;
+  } cases[] = {
+      {std::string(100000, 'x'), ConversionError::Kind::TypeMismatch, std::string(40, 'x') + "…"},
+      {std::string(40, 'x'), ConversionError::Kind::TypeMismatch, std::string(40, 'x')},
+      {std::string(41, '9'), ConversionError::Kind::Overflow, std::string(40, '9') + "…"},
+      // Characters, not bytes: a two-byte letter is never cut in half.
+      {"ř" + std::string(39, 'a') + "ůů", ConversionError::Kind::TypeMismatch,
+       "ř" + std::string(39, 'a') + "…"},
+  };
+  for (const auto& c : cases) {
+    const SettingConversionError error(Key::RotaceX, c.stored, c.kind);
+    const std::string text = error.UserText();
+    SCOPED_TRACE(text.substr(0, 200));
+    EXPECT_EQ(error.stored(), c.stored);
+    EXPECT_NE(text.find("„" + c.quoted + "“"), std::string::npos);
+    EXPECT_LT(text.size(), 200u);
+  }
+}
+
 }  // namespace
 }  // namespace kordava

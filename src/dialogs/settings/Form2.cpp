@@ -172,12 +172,18 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
 
 ScrollBar& Form2::Bar(DialogControl control) {
   switch (control) {
-    case DialogControl::HScroll1: return HScroll1;
-    case DialogControl::HScroll2: return HScroll2;
-    case DialogControl::HScroll3: return HScroll3;
-    case DialogControl::HScroll4: return HScroll4;
-    case DialogControl::HScroll5: return HScroll5;
-    default: return HScroll6;
+    case DialogControl::HScroll1:
+      return HScroll1;
+    case DialogControl::HScroll2:
+      return HScroll2;
+    case DialogControl::HScroll3:
+      return HScroll3;
+    case DialogControl::HScroll4:
+      return HScroll4;
+    case DialogControl::HScroll5:
+      return HScroll5;
+    default:
+      return HScroll6;
   }
 }
 
@@ -185,8 +191,9 @@ void Form2::Form_Load() {
   SettingsStore& store = host_.Store();
   const NumberFormat format = host_.Numbers();
   const std::string folder = host_.ProgramFolder();
-  // The saver window's start-up has already read these keys and reported a stored text that is
-  // no number; here such a key just takes its default, so the dialog opens and can repair it.
+  // The saver window's start-up has already read these keys and reported a stored value that is
+  // no number or no text; here such a key just takes its default, so the dialog opens and its
+  // save repairs it.
   const ConversionFailureHandler reportedBefore = [](const SettingConversionError&) {};
   NastaveniRecord& n = nastaveni_;
 
@@ -218,7 +225,13 @@ void Form2::Form_Load() {
             n.*std::get<std::int16_t NastaveniRecord::*>(info.field) == kTrue;
         break;
       case DialogControl::Image4:
-        if (ReadExactlyOne(store, info, info.dialogReads)) Image4_Click();
+        // The saver window's start-up does not read the back faces, so the dialog reports a
+        // value that is no text itself, and opens with them hidden.
+        try {
+          if (ReadExactlyOne(store, info, info.dialogReads)) Image4_Click();
+        } catch (const SettingConversionError& error) {
+          host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+        }
         break;
       case DialogControl::Text1:
         ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);

@@ -4,17 +4,19 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
+#include "dialogs/viewer/Form3Ids.h"
 #include "platform/win32/HostWin32.h"
-#include "base/win32/Unicode.h"
+#include "platform/win32/SystemError.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
 
 namespace kordava {
 namespace {
 
-using namespace viewer;
+using namespace form3;
 
 constexpr wchar_t kViewportClass[] = L"KordavaViewerViewport";
 constexpr wchar_t kCanvasClass[] = L"KordavaViewerCanvas";
@@ -41,7 +43,8 @@ void MoveTo(HWND window, const Place& place) {
 // The picture as a device-independent bitmap selected into a memory DC, ready to copy out.
 class CanvasBitmap {
  public:
-  CanvasBitmap(const Picture& picture) {
+  // None when the system has no room for the picture's pixels.
+  static std::unique_ptr<CanvasBitmap> Make(const Picture& picture) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = picture.width;
@@ -50,8 +53,14 @@ class CanvasBitmap {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_) throw std::runtime_error("CreateDIBSection failed for the texture");
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) {
+      const SystemError error("Texturu nelze připravit k zobrazení", "CreateCompatibleDC");
+      DeleteObject(bitmap);
+      throw error;
+    }
     // RGBA to the DIB's BGRA.
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::uint8_t* in = picture.rgba.data();
@@ -62,12 +71,7 @@ class CanvasBitmap {
       out[2] = in[0];
       out[3] = 0;
     }
-    dc_ = CreateCompatibleDC(nullptr);
-    if (!dc_) {
-      DeleteObject(bitmap_);
-      throw std::runtime_error("CreateCompatibleDC failed for the texture");
-    }
-    old_ = SelectObject(dc_, bitmap_);
+    return std::unique_ptr<CanvasBitmap>(new CanvasBitmap(bitmap, dc));
   }
   CanvasBitmap(const CanvasBitmap&) = delete;
   CanvasBitmap& operator=(const CanvasBitmap&) = delete;
@@ -79,10 +83,15 @@ class CanvasBitmap {
   HDC dc() const { return dc_; }
 
  private:
+  CanvasBitmap(HBITMAP bitmap, HDC dc) : bitmap_(bitmap), dc_(dc), old_(SelectObject(dc, bitmap)) {}
+
   HBITMAP bitmap_ = nullptr;
   HDC dc_ = nullptr;
   HGDIOBJ old_ = nullptr;
 };
+
+constexpr char kTooLarge[] =
+    "Textura je příliš velká, prohlížeč ji nemůže zobrazit: pro její obrazové body nestačí paměť.";
 
 class Form3Win32 {
  public:
@@ -90,10 +99,14 @@ class Form3Win32 {
   Form3Win32(const Form3Win32&) = delete;
   Form3Win32& operator=(const Form3Win32&) = delete;
 
-  static Form3Win32* open;  // the one viewer window while it exists
-
-  // Runs the load steps; false when the viewer closes before it is shown.
-  bool Load() { return form_.Form_Load(); }
+  // Runs the load steps and makes the picture ready to show; false when the viewer closes
+  // before it is shown.
+  bool Load(Host& host) {
+    if (!form_.Form_Load()) return false;
+    canvas_ = CanvasBitmap::Make(*form_.Picture2Picture);
+    if (!canvas_) host.ShowMessage(kTooLarge, "", MessageIcon::Critical, MessageButtons::Ok);
+    return canvas_ != nullptr;
+  }
   void Create();
   void Show() {
     ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -101,9 +114,10 @@ class Form3Win32 {
     RECT client{};
     GetClientRect(hwnd_, &client);
     form_.Form_Resize(client.right, client.bottom);
-    Push();
+    Refresh();
     UpdateWindow(hwnd_);
   }
+  bool IsOpen() const { return hwnd_ != nullptr; }
   HWND hwnd() const { return hwnd_; }
 
  private:
@@ -113,8 +127,8 @@ class Form3Win32 {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintCanvas();
   // Shows what the form's state holds now.
-  void Push();
-  static void PushScrollBar(HWND window, const ScrollBar& bar);
+  void Refresh();
+  static void RefreshScrollBar(HWND window, const ScrollBar& bar);
 
   HINSTANCE instance_;
   Form3 form_;
@@ -125,12 +139,10 @@ class Form3Win32 {
   std::unique_ptr<CanvasBitmap> canvas_;
 };
 
-Form3Win32* Form3Win32::open = nullptr;
-
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc) {
   static bool registered = false;
   if (registered) return;
-  RegisterWindowClass(instance, {.name = kForm3ClassName,
+  RegisterWindowClass(instance, {.name = form3::kClassName,
                                  .procedure = windowProc,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
@@ -149,31 +161,32 @@ void Form3Win32::Create() {
       WindowSizeForClient(TwipsToPixels(kClientWidthTwips, dpi),
                           TwipsToPixels(kClientHeightTwips, dpi), kStyle, kExStyle, dpi);
   // No owner: the viewer has its own task-bar button and may lie behind the settings dialog.
-  hwnd_ = CreateWindowExW(kExStyle, kForm3ClassName, Widen(form_.Caption).c_str(), kStyle,
+  hwnd_ = CreateWindowExW(kExStyle, form3::kClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                           instance_, this);
-  if (!hwnd_) throw std::runtime_error("CreateWindowExW failed for the viewer");
+  if (!hwnd_) throw SystemError("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
-
-  canvas_ = std::make_unique<CanvasBitmap>(*form_.Picture2Picture);
-  picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
-                          WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, WS_EX_CLIENTEDGE,
-                          ToRect(form_.Picture1.place));
-  picture2_ = CreateChild(picture1_, IDC_Picture2, kCanvasClass, "", WS_VISIBLE, 0,
-                          ToRect(form_.Picture2.place));
-  SetWindowLongPtrW(picture2_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  hScroll1_ = CreateChild(hwnd_, IDC_HScroll1, L"SCROLLBAR", "", WS_VISIBLE | WS_TABSTOP | SBS_HORZ,
-                          0, ToRect(form_.HScroll1.place));
-  vScroll1_ = CreateChild(hwnd_, IDC_VScroll1, L"SCROLLBAR", "", WS_VISIBLE | WS_TABSTOP | SBS_VERT,
-                          0, ToRect(form_.VScroll1.place));
-  image1_ = CreateChild(hwnd_, IDC_Image1, L"STATIC", "",
-                        WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_NOTIFY, 0,
-                        ToRect(form_.Image1.place));
-  informationIcon_ = static_cast<HICON>(
-      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
-  if (informationIcon_)
-    SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
-  Push();
+  // Until it is shown, a failure takes the window with it; the view then goes.
+  SetUpOrDestroy(hwnd_, [&] {
+    picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
+                            WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, WS_EX_CLIENTEDGE,
+                            ToRect(form_.Picture1.place));
+    picture2_ = CreateChild(picture1_, IDC_Picture2, kCanvasClass, "", WS_VISIBLE | WS_TABSTOP, 0,
+                            ToRect(form_.Picture2.place));
+    SetWindowLongPtrW(picture2_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    hScroll1_ = CreateChild(hwnd_, IDC_HScroll1, L"SCROLLBAR", "",
+                            WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 0, ToRect(form_.HScroll1.place));
+    vScroll1_ = CreateChild(hwnd_, IDC_VScroll1, L"SCROLLBAR", "",
+                            WS_VISIBLE | WS_TABSTOP | SBS_VERT, 0, ToRect(form_.VScroll1.place));
+    image1_ = CreateChild(hwnd_, IDC_Image1, L"STATIC", "",
+                          WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE | SS_NOTIFY, 0,
+                          ToRect(form_.Image1.place));
+    informationIcon_ = static_cast<HICON>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
+    if (informationIcon_)
+      SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
+    Refresh();
+  });
 }
 
 LRESULT CALLBACK Form3Win32::CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -198,34 +211,30 @@ void Form3Win32::PaintCanvas() {
 
 LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY: {
-      // The window and its picture are gone; the next opening starts afresh.
-      HWND window = hwnd_;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      RemovePropW(window, kDialogNavigationProp);
-      if (open == this) open = nullptr;
-      delete this;
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      // The picture's memory goes with the window; the next opening starts afresh.
+      RemovePropW(hwnd_, kDialogNavigationProp);
+      canvas_.reset();
+      break;
     case WM_SIZE:
       // Minimised, the client area reports 0 x 0; the form keeps its layout then.
       if (picture1_) {
         form_.Form_Resize(LOWORD(lParam), HIWORD(lParam));
-        Push();
+        Refresh();
       }
       return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lParam) == hScroll1_) ApplyScroll(form_.HScroll1, wParam);
-      Push();
+      Refresh();
       return 0;
     case WM_VSCROLL:
       if (reinterpret_cast<HWND>(lParam) == vScroll1_) ApplyScroll(form_.VScroll1, wParam);
-      Push();
+      Refresh();
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_Image1 && HIWORD(wParam) == STN_CLICKED) {
         form_.Image1_Click();
-        Push();
+        Refresh();
       }
       return 0;
     case WM_SETCURSOR:
@@ -242,7 +251,7 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
+void Form3Win32::RefreshScrollBar(HWND window, const ScrollBar& bar) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
@@ -255,31 +264,32 @@ void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
   EnableWindow(window, bar.enabled ? TRUE : FALSE);
 }
 
-void Form3Win32::Push() {
+void Form3Win32::Refresh() {
   SetControlText(hwnd_, form_.Caption);
   MoveTo(picture1_, form_.Picture1.place);
   MoveTo(picture2_, form_.Picture2.place);
   MoveTo(hScroll1_, form_.HScroll1.place);
   MoveTo(vScroll1_, form_.VScroll1.place);
   MoveTo(image1_, form_.Image1.place);
-  PushScrollBar(hScroll1_, form_.HScroll1);
-  PushScrollBar(vScroll1_, form_.VScroll1);
+  RefreshScrollBar(hScroll1_, form_.HScroll1);
+  RefreshScrollBar(vScroll1_, form_.VScroll1);
 }
 
 }  // namespace
 
 void ShowTextureViewer(HINSTANCE instance, Host& host) {
-  if (Form3Win32* viewer = Form3Win32::open) {
+  if (Form3Win32* viewer = OpenView<Form3Win32>()) {
     if (IsIconic(viewer->hwnd())) ShowWindow(viewer->hwnd(), SW_RESTORE);
     SetForegroundWindow(viewer->hwnd());
     return;
   }
+  // Each opening reads the texture afresh.
   auto viewer = std::make_unique<Form3Win32>(instance, host);
-  if (!viewer->Load()) return;
+  if (!viewer->Load(host)) return;
   viewer->Create();
-  // From here the window owns the object and deletes it when it is destroyed.
-  Form3Win32::open = viewer.release();
-  Form3Win32::open->Show();
+  auto& view = TheView<Form3Win32>();
+  view = std::move(viewer);
+  view->Show();
 }
 
 }  // namespace kordava

@@ -1,9 +1,12 @@
 // Host over the Win32 API.
 #include "platform/win32/HostWin32.h"
 
+// clang-format off
 #include <windows.h>
+// After windows.h, which they need.
 #include <commdlg.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <vector>
 
@@ -27,6 +30,19 @@ std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(std::string_view path) {
   if (path.empty() || !GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
     return std::nullopt;
   return data;
+}
+
+// Makes the message box that is about to be activated topmost; the box's own MB_TOPMOST is not
+// honoured everywhere (wine leaves it out).
+LRESULT CALLBACK BoxTopmostHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring_view(className) == L"#32770")
+      SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 void Dispatch(MSG& msg) {
@@ -87,7 +103,8 @@ std::string HostWin32::CommandLine() const {
 std::string HostWin32::ProgramFolder() const {
   std::vector<wchar_t> buffer(MAX_PATH);
   while (true) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
     if (length < buffer.size()) {
       std::wstring path(buffer.data(), length);
@@ -121,14 +138,41 @@ void HostWin32::RunMessageLoop() {
   EndProcess(0);
 }
 
-void HostWin32::SetCursorShown(bool shown) { ::ShowCursor(shown ? TRUE : FALSE); }
+void HostWin32::SetCursorShown(bool shown) {
+  ::ShowCursor(shown ? TRUE : FALSE);
+  cursorHidden_ = !shown;
+}
 
-void HostWin32::DoEndProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+int HostWin32::MessageBoxOnTop(const std::wstring& text, const std::wstring& title, unsigned style,
+                               WindowHandle owner, bool fatal) {
+  // The saver's window is topmost and covers the screen: a box under it would leave the user a
+  // black screen and a box that only Enter, Esc or Space could answer.
+  HWND fullScreen = reinterpret_cast<HWND>(fullScreen_);
+  const bool stepAside = fullScreen && IsWindowVisible(fullScreen);
+  if (stepAside) ShowWindow(fullScreen, SW_HIDE);
+  const bool cursorWasHidden = cursorHidden_;
+  if (cursorWasHidden) ::ShowCursor(TRUE);
+  HHOOK hook = nullptr;
+  if (fatal || stepAside) {
+    style |= MB_TOPMOST | MB_SETFOREGROUND;
+    hook = SetWindowsHookExW(WH_CBT, BoxTopmostHook, nullptr, GetCurrentThreadId());
+  }
+  const int answer = MessageBoxW(reinterpret_cast<HWND>(owner), text.c_str(), title.c_str(), style);
+  if (hook) UnhookWindowsHookEx(hook);
+  if (cursorWasHidden) ::ShowCursor(FALSE);
+  if (stepAside && IsWindow(fullScreen)) ShowWindow(fullScreen, SW_SHOW);
+  return answer;
+}
+
+void HostWin32::DoEndProcess(int exitCode) {
+  ExitProcess(static_cast<UINT>(exitCode));
+}
 
 void HostWin32::DoFatal(std::string_view message) {
   // The detail may be a system call's own words; the first line says in Czech what happens.
-  const std::wstring text = L"Spořič Kordava narazil na chybu a bude ukončen.\r\n\r\n" + Widen(message);
-  MessageBoxW(nullptr, text.c_str(), kAppTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  const std::wstring text =
+      L"Spořič Kordava narazil na chybu a bude ukončen.\r\n\r\n" + Widen(message);
+  MessageBoxOnTop(text, kAppTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL, 0, true);
   ExitProcess(1);
 }
 
@@ -136,15 +180,22 @@ MessageAnswer HostWin32::ShowMessage(std::string_view text, std::string_view cap
                                      MessageIcon icon, MessageButtons buttons, WindowHandle owner) {
   UINT style = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
   switch (icon) {
-    case MessageIcon::Critical: style |= MB_ICONHAND; break;
-    case MessageIcon::Warning: style |= MB_ICONEXCLAMATION; break;
-    case MessageIcon::Information: style |= MB_ICONASTERISK; break;
-    case MessageIcon::None: break;
+    case MessageIcon::Critical:
+      style |= MB_ICONHAND;
+      break;
+    case MessageIcon::Warning:
+      style |= MB_ICONEXCLAMATION;
+      break;
+    case MessageIcon::Information:
+      style |= MB_ICONASTERISK;
+      break;
+    case MessageIcon::None:
+      break;
   }
   // Modal to the whole program: every window of the thread is disabled while it shows.
   if (!owner) style |= MB_TASKMODAL;
   const std::wstring title = caption.empty() ? std::wstring(kAppTitle) : Widen(caption);
-  const int answer = MessageBoxW(reinterpret_cast<HWND>(owner), Widen(text).c_str(), title.c_str(), style);
+  const int answer = MessageBoxOnTop(Widen(text), title, style, owner, false);
   if (answer == IDYES) return MessageAnswer::Yes;
   if (answer == IDNO) return MessageAnswer::No;
   return MessageAnswer::Ok;
@@ -185,7 +236,8 @@ bool HostWin32::IsPresentFile(std::string_view path) const {
   if (path.find_first_of("*?") != std::string_view::npos) return false;
   const auto data = Attributes(path);
   if (!data) return false;
-  constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  constexpr DWORD kNotOrdinary =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   return (data->dwFileAttributes & kNotOrdinary) == 0;
 }
 

@@ -18,6 +18,11 @@ class HostWin32 final : public Host {
   // Opens the texture viewer and the about box; set by the process entry, which knows the forms.
   std::function<void(FormId, WindowHandle)> formOpener;
 
+  // A window over the whole screen (0 for none) that every message box, the fatal-error box
+  // above all, must not hide behind: while a box shows, a visible one is hidden and a hidden
+  // cursor shown, and both come back when a box that is no fatal error is closed.
+  void SetFullScreenWindow(WindowHandle window) { fullScreen_ = window; }
+
   SettingsStore& Store() override { return store_; }
   NumberFormat Numbers() const override;
   std::string FormatDateTime(const FileTime& time) const override;
@@ -40,7 +45,14 @@ class HostWin32 final : public Host {
   std::optional<FileTime> FileModified(std::string_view path) const override;
 
  private:
+  // Puts up a message box where it is seen, clearing the screen for it; a fatal box, and any
+  // box that had to clear the screen, shows topmost and in the foreground.
+  int MessageBoxOnTop(const std::wstring& text, const std::wstring& title, unsigned style,
+                      WindowHandle owner, bool fatal);
+
   RegistryStore store_;
+  WindowHandle fullScreen_ = 0;
+  bool cursorHidden_ = false;
 };
 
 // The process's one host, for the window procedures' error edges.

@@ -1,9 +1,8 @@
 // The program's own window classes.
 #include "platform/win32/Window.h"
 
-#include <stdexcept>
-
 #include "base/win32/Unicode.h"
+#include "platform/win32/SystemError.h"
 
 namespace kordava {
 namespace {
@@ -33,7 +32,8 @@ void RegisterWindowClass(HINSTANCE instance, const WindowClass& windowClass) {
   wc.hbrBackground = BrushOf(windowClass.background);
   wc.lpszClassName = windowClass.name;
   if (!RegisterClassExW(&wc))
-    throw std::runtime_error("RegisterClassExW failed for " + Narrow(windowClass.name));
+    throw SystemError("Třídu oken „" + Narrow(windowClass.name) + "“ nelze zaregistrovat",
+                      "RegisterClassExW");
 }
 
 }  // namespace kordava

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "platform/win32/HostWin32.h"
 
 namespace kordava {
@@ -23,11 +25,54 @@ struct WindowClass {
 // Registers `windowClass` for `instance`; throws std::runtime_error when Windows refuses.
 void RegisterWindowClass(HINSTANCE instance, const WindowClass& windowClass);
 
-// The window procedure of a window made for an object of class `Self`, which CreateWindowExW is
-// given as its last argument. WM_NCCREATE attaches the object to the window (GWLP_USERDATA) and
+// Destroys a window made for a view through ObjectWindowProc without a message reaching the
+// view: for a set-up that fails after the window exists, whose view then goes.
+inline void DestroyDetached(HWND window) {
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
+}
+
+// Runs `steps`, the set-up of a window that exists already; when a step throws, destroys the
+// window (detached from its object) and lets the error go on.
+template <typename Steps>
+void SetUpOrDestroy(HWND& window, Steps&& steps) {
+  try {
+    steps();
+  } catch (...) {
+    DestroyDetached(window);
+    window = nullptr;
+    throw;
+  }
+}
+
+// Every window of the program follows one pattern:
+// - Its view (Form1Win32 ... Form4Win32) owns the portable form it shows, makes its window in
+//   Create(), turns the window's messages into the form's handlers in Handle(), and brings the
+//   windows up to date with the form's state in Refresh() after each handler.
+// - The one view of each kind is owned by its slot, TheView<View>(), for the life of the
+//   process. A view goes only when a new one of its kind takes the slot, after its own window has
+//   gone, so no window ever points at a freed view.
+// - A set-up step that fails after the window exists destroys the window first (SetUpOrDestroy);
+//   the new view then goes, and the slot keeps what it held.
+template <typename View>
+std::unique_ptr<View>& TheView() {
+  static std::unique_ptr<View> view;
+  return view;
+}
+
+// The view of kind `View` whose window is open, or null.
+template <typename View>
+View* OpenView() {
+  View* view = TheView<View>().get();
+  return view && view->IsOpen() ? view : nullptr;
+}
+
+// The window procedure of a window made for a view of class `Self`, which CreateWindowExW is
+// given as its last argument. WM_NCCREATE attaches the view to the window (GWLP_USERDATA) and
 // sets its `hwnd_`; from then on each message goes to its `Handle(message, wParam, lParam)` inside
-// Guarded, until the object detaches itself by setting GWLP_USERDATA to 0. Messages before and
-// after go to DefWindowProcW. A class keeps those two members private by befriending it:
+// Guarded, WM_NCDESTROY last, after which the window is detached and `hwnd_` is null again.
+// Messages before and after go to DefWindowProcW. A class keeps those two members private by
+// befriending it:
 //   template <typename>
 //   friend LRESULT CALLBACK kordava::ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
 template <typename Self>
@@ -39,7 +84,12 @@ LRESULT CALLBACK ObjectWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
   }
   auto* self = reinterpret_cast<Self*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return Guarded([&] { return self->Handle(message, wParam, lParam); });
+  const LRESULT result = Guarded([&] { return self->Handle(message, wParam, lParam); });
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+  }
+  return result;
 }
 
 }  // namespace kordava
