@@ -1,6 +1,7 @@
 // Frame cost: processor time per frame of the saver's default scene at 1920 x 1080 offscreen,
 // beside a bare loop that draws the same vertex arrays with the same OpenGL state and nothing
-// else. Processor time counts every thread of the process, the software renderer's included.
+// else, and beside the same scene on two such monitors (two viewports on a 3840 x 1080 window).
+// Processor time counts every thread of the process, the software renderer's included.
 //   bench_frame MODEL TEXTURE [FRAMES]
 #include <time.h>
 
@@ -27,10 +28,13 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The saver's scene through the engine, as the frame loop drives it (without the event pump).
-double EngineFrames(const char* model, const char* texture, int frames) {
+// The saver's scene through the engine, as the frame loop drives it (without the event pump),
+// drawn once or, as on two such monitors side by side, into two viewports of a window twice as
+// wide.
+double EngineFrames(const char* model, const char* texture, int frames, int viewports = 1) {
   Engine3D engine;
-  engine.UseContextFactory([](WindowHandle) { return CreateOffscreenContext(kWidth, kHeight); });
+  engine.UseContextFactory(
+      [viewports](WindowHandle) { return CreateOffscreenContext(kWidth * viewports, kHeight); });
   engine.AttachWindow(1, -1);
   engine.SetEngineOption(1);
   Scene3D scene(engine);
@@ -48,6 +52,8 @@ double EngineFrames(const char* model, const char* texture, int frames) {
   mesh->SetScaling(1, 1, 1);
   mesh->SetFaceCulling(3);
   mesh->SetReflection(0, 0, -1);
+  if (viewports == 2)
+    engine.SetViewports({{0, 0, kWidth, kHeight, false}, {kWidth, 0, kWidth, kHeight, true}});
   const auto frame = [&] {
     engine.ClearFrame(0);
     scene.DrawScene(-1);
@@ -138,15 +144,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int frames = argc > 3 ? std::atoi(argv[3]) : 300;
-  double engine = 1e9, bare = 1e9;
-  // Alternating runs, the best of each: the two see the same machine.
+  double engine = 1e9, bare = 1e9, twoViewports = 1e9;
+  // Alternating runs, the best of each: the three see the same machine.
   for (int round = 0; round < 3; ++round) {
     engine = std::min(engine, EngineFrames(argv[1], argv[2], frames));
     bare = std::min(bare, BareFrames(argv[1], argv[2], frames));
+    twoViewports = std::min(twoViewports, EngineFrames(argv[1], argv[2], frames, 2));
   }
   std::printf("default scene, %d x %d, %d frames a run, best of 3\n", kWidth, kHeight, frames);
   std::printf("engine frame loop: %8.3f ms processor time a frame\n", engine * 1e3);
   std::printf("bare GL loop:      %8.3f ms processor time a frame\n", bare * 1e3);
   std::printf("ratio:             %8.3f\n", engine / bare);
+  std::printf("two viewports:     %8.3f ms processor time a frame (%.3f x one viewport)\n",
+              twoViewports * 1e3, twoViewports / engine);
   return 0;
 }

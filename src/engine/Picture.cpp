@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/Files.h"
+#include "engine/JpegScan.h"
 
 namespace kordava {
 namespace {
@@ -453,7 +454,12 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
       break;
   }
   if (!carried.sound) return PictureError::NotAPicture;
-  return CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
+  const PictureError size =
+      CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
+  // The scan walk's memory grows with the picture, so it comes after the limits.
+  if (size == PictureError::None && kind == Kind::Jpeg && !JpegScansFitTheirData(bytes))
+    return PictureError::NotAPicture;
+  return size;
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Kordava\\Setup";
@@ -125,7 +129,7 @@ class SettingsDialog : public ::testing::Test {
   void TearDown() override { ClearSettings(); }
 
   HWND Open(Program& program) {
-    HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, kForm2Class);
+    HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, form2::kClassName);
     EXPECT_NE(dialog, nullptr) << "no settings dialog";
     return dialog;
   }
@@ -549,7 +553,7 @@ TEST_F(SettingsDialog, MissingFilesAreReportedBeforeTheDialogShows) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), L"Textura nenalezena!");
   EXPECT_EQ(WindowText(box), L"Kordava");
-  EXPECT_EQ(program.FindWindowOf(L"Nastavení", true, kForm2Class), nullptr);
+  EXPECT_EQ(program.FindWindowOf(L"Nastavení", true, form2::kClassName), nullptr);
   PressButton(box, IDOK);
   // The texture chooser follows; cancelled, the path stays and shows red.
   HWND open = WaitForOpenDialog(program);

@@ -10,8 +10,8 @@ namespace {
 
 using testing::Form2Dialog;
 using testing::kModel;
-using testing::kTifTexture;
 using testing::kTexture;
+using testing::kTifTexture;
 using testing::kWindow;
 using testing::Writes;
 

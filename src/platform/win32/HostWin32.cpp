@@ -8,9 +8,11 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "base/win32/Unicode.h"
+#include "platform/win32/Window.h"
 
 namespace kordava {
 namespace {
@@ -47,12 +49,36 @@ LRESULT CALLBACK BoxTopmostHook(int code, WPARAM wParam, LPARAM lParam) {
 
 void Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (const auto* order =
+          root ? static_cast<const TabOrder*>(GetPropW(root, kTabOrderProp)) : nullptr;
+      order && order->Handle(msg))
+    return;
   if (root && GetPropW(root, kDialogNavigationProp) && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
 
 }  // namespace
+
+bool TabOrder::Handle(const MSG& msg) const {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || windows.empty()) return false;
+  const bool backwards = GetKeyState(VK_SHIFT) < 0;
+  const std::size_t count = windows.size();
+  const auto focused = std::find(windows.begin(), windows.end(), GetFocus());
+  // From outside the order, Tab starts at its first window and Shift+Tab at its last.
+  const std::size_t from = focused != windows.end()
+                               ? static_cast<std::size_t>(focused - windows.begin())
+                           : backwards ? 0
+                                       : count - 1;
+  for (std::size_t step = 1; step <= count; ++step) {
+    HWND next = windows[(from + (backwards ? count - step : step)) % count];
+    if (IsWindowVisible(next) && IsWindowEnabled(next)) {
+      SetFocus(next);
+      break;
+    }
+  }
+  return true;
+}
 
 HostWin32& TheHost() {
   static HostWin32 host;
@@ -132,6 +158,14 @@ void HostWin32::PumpEvents() {
   }
 }
 
+void HostWin32::WaitForEvents(std::chrono::steady_clock::duration timeout) {
+  // Rounded up to whole milliseconds, so a wait never returns before its time.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  if (ms <= 0) return;
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<long long>(ms, 60000)),
+                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 void HostWin32::RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
@@ -169,6 +203,7 @@ void HostWin32::DoEndProcess(int exitCode) {
 }
 
 void HostWin32::DoFatal(std::string_view message) {
+  if (quiet_) ExitProcess(1);
   // The detail may be a system call's own words; the first line says in Czech what happens.
   const std::wstring text =
       L"Spořič Kordava narazil na chybu a bude ukončen.\r\n\r\n" + Widen(message);
