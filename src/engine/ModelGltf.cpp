@@ -39,8 +39,10 @@ struct Parts {
 std::optional<Parts> Split(Bytes bytes) {
   if (!IsGlb(bytes)) return Parts{bytes, {}};
   // Header: magic, version, total length; then chunks of a length, a type and their data.
-  Bytes rest = bytes.subspan(12, std::min<std::size_t>(U32At(bytes.data() + 8), bytes.size()) -
-                                     std::min<std::size_t>(12, bytes.size()));
+  // A total shorter than the header or longer than the file is cut to what there is.
+  const std::size_t total = std::min<std::size_t>(U32At(bytes.data() + 8), bytes.size());
+  if (total < 12) return std::nullopt;
+  Bytes rest = bytes.subspan(12, total - 12);
   Parts parts;
   bool first = true;
   while (rest.size() >= 8) {

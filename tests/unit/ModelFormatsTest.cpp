@@ -421,6 +421,11 @@ TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
   EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, ")).FaceCount(), 0u);
   const Bytes glb = Glb(GltfMesh(kSquare, kSquareFaces));
   for (std::size_t n = 0; n < glb.size(); n += 7) Read(Bytes(glb.begin(), glb.begin() + n));
+  // A binary file's total length shorter than its own header.
+  Bytes shortTotal = glb;
+  shortTotal[8] = 4;
+  shortTotal[9] = shortTotal[10] = shortTotal[11] = 0;
+  EXPECT_EQ(Read(shortTotal).FaceCount(), 0u);
 }
 
 TEST(ModelFormats, AModelBeyondTheBudgetIsRefusedBeforeItIsRead) {
