@@ -1,10 +1,13 @@
-// The engine objects and their OpenGL 1.1 drawing with indexed client-side vertex arrays.
+// The engine objects and their OpenGL drawing: indexed vertex arrays, in buffer objects where
+// the driver has them (OpenGL 1.5 or ARB_vertex_buffer_object), client-side in plain 1.1.
 #include "engine/Engine3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/FpsText.h"
@@ -19,8 +22,14 @@ struct MeshData {
   ModelData model;  // the reader's, until the first draw prepares it
   bool smooth = true;
   std::size_t faceCount = 0;
-  MeshArrays arrays;  // made at the first draw
+  MeshArrays arrays;  // made at the first draw; emptied once they are in buffer objects
   bool prepared = false;
+  // The arrays in the driver's memory: one buffer of the vertices (positions, then normals,
+  // then texture coordinates), one of the indices; 0 while the arrays are drawn from here.
+  GLuint vertexBuffer = 0, indexBuffer = 0;
+  std::size_t normalsAt = 0, uvsAt = 0;  // byte offsets in the vertex buffer
+  std::size_t indexCount = 0;
+  bool hasUvs = false;
 
   float location[3] = {0, 0, 0};
   Matrix3 orientation = kIdentity3;
@@ -118,6 +127,36 @@ void ApplyFilter(Texture& texture, float level, float maxAnisotropy) {
 
 }  // namespace
 
+// The buffer object functions of a context; all null where it has none.
+struct BufferFunctions {
+  gl::GenBuffers gen = nullptr;
+  gl::DeleteBuffers remove = nullptr;
+  gl::BindBuffer bind = nullptr;
+  gl::BufferData data = nullptr;
+  gl::BufferSubData subData = nullptr;
+
+  bool Usable() const { return gen && remove && bind && data && subData; }
+
+  void Fetch(const GlContext& context) {
+    *this = {};
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool core = version && version[0] >= '1' && version[0] <= '9' && version[1] == '.' &&
+                      (version[0] > '1' || version[2] >= '5');
+    const char* suffix = core ? "" : HasExtension("GL_ARB_vertex_buffer_object") ? "ARB" : nullptr;
+    if (!suffix) return;
+    const auto get = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+          context.ProcAddress((std::string(name) + suffix).c_str()));
+    };
+    get(gen, "glGenBuffers");
+    get(remove, "glDeleteBuffers");
+    get(bind, "glBindBuffer");
+    get(data, "glBufferData");
+    get(subData, "glBufferSubData");
+    if (!Usable()) *this = {};
+  }
+};
+
 struct EngineState {
   WindowHandle window = 0;
   GlContextFactory factory;
@@ -132,6 +171,7 @@ struct EngineState {
   float filterLevel = 0;
   int fillMode = 3;
   float maxAnisotropy = 0;  // 0 when the driver has no anisotropic filtering
+  BufferFunctions buffers;
   std::vector<std::shared_ptr<Mesh3D>> meshes;
   std::vector<Texture> textures;  // id = index + 1
 
@@ -144,6 +184,7 @@ struct EngineState {
     context = factory ? factory(window) : CreateWindowContext(window);
     context->MakeCurrent();
     context->SetSwapInterval(vsync ? 1 : 0);
+    buffers.Fetch(*context);
     maxAnisotropy = 0;
     if (HasExtension("GL_EXT_texture_filter_anisotropic"))
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
@@ -180,20 +221,72 @@ struct EngineState {
     glMatrixMode(GL_MODELVIEW);
   }
 
+  void Prepare(MeshData& mesh);
+  void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh);
   void DrawFps();
   void Release();
 };
+
+void EngineState::DeleteBuffers(MeshData& mesh) {
+  if (mesh.vertexBuffer && buffers.Usable()) {
+    const GLuint names[2] = {mesh.vertexBuffer, mesh.indexBuffer};
+    buffers.remove(2, names);
+  }
+  mesh.vertexBuffer = mesh.indexBuffer = 0;
+}
+
+// Builds the arrays of a newly loaded model and, where the driver has buffer objects, hands them
+// over once, array by array, each freed here as soon as it is copied (so the model is never held
+// twice whole).
+void EngineState::Prepare(MeshData& mesh) {
+  DeleteBuffers(mesh);
+  mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
+  mesh.model = {};
+  mesh.prepared = true;
+  MeshArrays& arrays = mesh.arrays;
+  mesh.indexCount = arrays.indices.size();
+  mesh.hasUvs = !arrays.uvs.empty();
+  if (!buffers.Usable() || mesh.indexCount == 0) return;
+  const auto bytes = [](const auto& list) { return list.size() * sizeof list[0]; };
+  mesh.normalsAt = bytes(arrays.positions);
+  mesh.uvsAt = mesh.normalsAt + bytes(arrays.normals);
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors from before are not the upload's
+  GLuint names[2] = {};
+  buffers.gen(2, names);
+  buffers.bind(GL_ARRAY_BUFFER, names[0]);
+  buffers.data(GL_ARRAY_BUFFER, static_cast<gl::SizeIptr>(mesh.uvsAt + bytes(arrays.uvs)), nullptr,
+               GL_STATIC_DRAW);
+  buffers.bind(GL_ELEMENT_ARRAY_BUFFER, names[1]);
+  buffers.data(GL_ELEMENT_ARRAY_BUFFER, static_cast<gl::SizeIptr>(bytes(arrays.indices)), nullptr,
+               GL_STATIC_DRAW);
+  if (glGetError() == GL_NO_ERROR && names[0] && names[1]) {
+    const auto copy = [&](GLenum target, std::size_t at, auto& list) {
+      buffers.subData(target, static_cast<gl::SizeIptr>(at), static_cast<gl::SizeIptr>(bytes(list)),
+                      list.data());
+      list = {};
+    };
+    copy(GL_ARRAY_BUFFER, 0, arrays.positions);
+    copy(GL_ARRAY_BUFFER, mesh.normalsAt, arrays.normals);
+    copy(GL_ARRAY_BUFFER, mesh.uvsAt, arrays.uvs);
+    copy(GL_ELEMENT_ARRAY_BUFFER, 0, arrays.indices);
+    mesh.vertexBuffer = names[0];
+    mesh.indexBuffer = names[1];
+  } else {
+    // The driver could not hold them: they are drawn from here.
+    buffers.remove(2, names);
+  }
+  buffers.bind(GL_ARRAY_BUFFER, 0);
+  buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 
 void EngineState::DrawMesh(MeshData& mesh) {
   const float opacity = static_cast<float>(mesh.tint >> 24) / 255.0f;
   if (mesh.faceCount == 0 || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
       mesh.scale[2] == 0)
     return;
-  if (!mesh.prepared) {
-    mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
-    mesh.prepared = true;
-  }
+  if (!mesh.prepared) Prepare(mesh);
 
   // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
   // matrix mirrors z, the rest place, turn and scale the mesh.
@@ -216,7 +309,7 @@ void EngineState::DrawMesh(MeshData& mesh) {
 
   Texture* texture = TextureOf(mesh.texture);
   const bool textured = texture && texture->usable;
-  const bool mapped = textured && (mesh.reflection || !mesh.arrays.uvs.empty());
+  const bool mapped = textured && (mesh.reflection || mesh.hasUvs);
   if (mapped) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->glName);
@@ -231,19 +324,28 @@ void EngineState::DrawMesh(MeshData& mesh) {
     glEnable(GL_TEXTURE_GEN_T);
   }
 
+  // In a buffer object a pointer is an offset into it.
+  const bool buffered = mesh.vertexBuffer != 0;
+  if (buffered) {
+    buffers.bind(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    buffers.bind(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+  }
+  const auto at = [buffered](const auto& list, std::size_t offset) -> const void* {
+    return buffered ? reinterpret_cast<const void*>(offset) : list.data();
+  };
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, mesh.arrays.positions.data());
-  glNormalPointer(GL_FLOAT, 0, mesh.arrays.normals.data());
+  glVertexPointer(3, GL_FLOAT, 0, at(mesh.arrays.positions, 0));
+  glNormalPointer(GL_FLOAT, 0, at(mesh.arrays.normals, mesh.normalsAt));
   const bool uvArray = mapped && !mesh.reflection;
   if (uvArray) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, mesh.arrays.uvs.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, at(mesh.arrays.uvs, mesh.uvsAt));
   }
 
-  const auto draw = [&arrays = mesh.arrays] {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                   arrays.indices.data());
+  const auto draw = [&] {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT,
+                   at(mesh.arrays.indices, 0));
   };
   const bool blend = opacity < 1;
   if (blend) {
@@ -269,6 +371,10 @@ void EngineState::DrawMesh(MeshData& mesh) {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
+  if (buffered) {
+    buffers.bind(GL_ARRAY_BUFFER, 0);
+    buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
 }
 
 void EngineState::DrawFps() {
@@ -297,9 +403,13 @@ void EngineState::Release() {
       context->MakeCurrent();
       for (Texture& texture : textures)
         if (texture.glName) glDeleteTextures(1, &texture.glName);
+      for (const auto& mesh : meshes) DeleteBuffers(*mesh->data_);
     }
     context.reset();
   }
+  // Whatever was left in the driver went with the context.
+  for (const auto& mesh : meshes) mesh->data_->vertexBuffer = mesh->data_->indexBuffer = 0;
+  buffers = {};
   textures.clear();
   meshes.clear();
   released = true;
