@@ -15,6 +15,7 @@
 #include "engine/MeshGeometry.h"
 #include "engine/Model3ds.h"
 #include "engine/Picture.h"
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 
@@ -24,10 +25,9 @@ struct MeshData {
   std::size_t faceCount = 0;
   MeshArrays arrays;  // made at the first draw; emptied once they are in buffer objects
   bool prepared = false;
-  // The arrays in the driver's memory: one buffer of the vertices (positions, then normals,
-  // then texture coordinates), one of the indices; 0 while the arrays are drawn from here.
-  GLuint vertexBuffer = 0, indexBuffer = 0;
-  std::size_t normalsAt = 0, uvsAt = 0;  // byte offsets in the vertex buffer
+  // The arrays in the driver's memory, a buffer object each (positions, normals, texture
+  // coordinates, indices); 0 for one drawn from here.
+  std::array<GLuint, 4> buffers{};
   std::size_t indexCount = 0;
   bool hasUvs = false;
 
@@ -229,16 +229,15 @@ struct EngineState {
 };
 
 void EngineState::DeleteBuffers(MeshData& mesh) {
-  if (mesh.vertexBuffer && buffers.Usable()) {
-    const GLuint names[2] = {mesh.vertexBuffer, mesh.indexBuffer};
-    buffers.remove(2, names);
-  }
-  mesh.vertexBuffer = mesh.indexBuffer = 0;
+  if (buffers.Usable())
+    for (GLuint& name : mesh.buffers)
+      if (name) buffers.remove(1, &name);
+  mesh.buffers = {};
 }
 
 // Builds the arrays of a newly loaded model and, where the driver has buffer objects, hands them
-// over once, array by array, each freed here as soon as it is copied (so the model is never held
-// twice whole).
+// over once, array by array, each freed here as soon as the driver holds it (so the model is
+// never held twice whole). An array the driver cannot take is drawn from here.
 void EngineState::Prepare(MeshData& mesh) {
   DeleteBuffers(mesh);
   mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
@@ -247,38 +246,28 @@ void EngineState::Prepare(MeshData& mesh) {
   MeshArrays& arrays = mesh.arrays;
   mesh.indexCount = arrays.indices.size();
   mesh.hasUvs = !arrays.uvs.empty();
-  if (!buffers.Usable() || mesh.indexCount == 0) return;
-  const auto bytes = [](const auto& list) { return list.size() * sizeof list[0]; };
-  mesh.normalsAt = bytes(arrays.positions);
-  mesh.uvsAt = mesh.normalsAt + bytes(arrays.normals);
+  if (!buffers.Usable()) return;
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors from before are not the upload's
-  GLuint names[2] = {};
-  buffers.gen(2, names);
-  buffers.bind(GL_ARRAY_BUFFER, names[0]);
-  buffers.data(GL_ARRAY_BUFFER, static_cast<gl::SizeIptr>(mesh.uvsAt + bytes(arrays.uvs)), nullptr,
-               GL_STATIC_DRAW);
-  buffers.bind(GL_ELEMENT_ARRAY_BUFFER, names[1]);
-  buffers.data(GL_ELEMENT_ARRAY_BUFFER, static_cast<gl::SizeIptr>(bytes(arrays.indices)), nullptr,
-               GL_STATIC_DRAW);
-  if (glGetError() == GL_NO_ERROR && names[0] && names[1]) {
-    const auto copy = [&](GLenum target, std::size_t at, auto& list) {
-      buffers.subData(target, static_cast<gl::SizeIptr>(at), static_cast<gl::SizeIptr>(bytes(list)),
-                      list.data());
-      list = {};
-    };
-    copy(GL_ARRAY_BUFFER, 0, arrays.positions);
-    copy(GL_ARRAY_BUFFER, mesh.normalsAt, arrays.normals);
-    copy(GL_ARRAY_BUFFER, mesh.uvsAt, arrays.uvs);
-    copy(GL_ELEMENT_ARRAY_BUFFER, 0, arrays.indices);
-    mesh.vertexBuffer = names[0];
-    mesh.indexBuffer = names[1];
-  } else {
-    // The driver could not hold them: they are drawn from here.
-    buffers.remove(2, names);
-  }
-  buffers.bind(GL_ARRAY_BUFFER, 0);
-  buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  const auto upload = [&](GLenum target, auto& list, GLuint& name) {
+    if (list.empty()) return;
+    buffers.gen(1, &name);
+    buffers.bind(target, name);
+    buffers.data(target, static_cast<gl::SizeIptr>(list.size() * sizeof list[0]), list.data(),
+                 GL_STATIC_DRAW);
+    buffers.bind(target, 0);
+    if (name && glGetError() == GL_NO_ERROR) {
+      list = std::remove_reference_t<decltype(list)>();
+    } else if (name) {
+      buffers.remove(1, &name);
+      name = 0;
+    }
+  };
+  upload(GL_ARRAY_BUFFER, arrays.positions, mesh.buffers[0]);
+  upload(GL_ARRAY_BUFFER, arrays.normals, mesh.buffers[1]);
+  upload(GL_ARRAY_BUFFER, arrays.uvs, mesh.buffers[2]);
+  upload(GL_ELEMENT_ARRAY_BUFFER, arrays.indices, mesh.buffers[3]);
+  ReturnFreedMemory();
 }
 
 void EngineState::DrawMesh(MeshData& mesh) {
@@ -324,28 +313,25 @@ void EngineState::DrawMesh(MeshData& mesh) {
     glEnable(GL_TEXTURE_GEN_T);
   }
 
-  // In a buffer object a pointer is an offset into it.
-  const bool buffered = mesh.vertexBuffer != 0;
-  if (buffered) {
-    buffers.bind(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    buffers.bind(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-  }
-  const auto at = [buffered](const auto& list, std::size_t offset) -> const void* {
-    return buffered ? reinterpret_cast<const void*>(offset) : list.data();
+  // An array in a buffer object is bound and named by offset 0 into it; one drawn from here
+  // by its address.
+  const auto at = [&](GLenum target, GLuint name, const auto& list) -> const void* {
+    if (buffers.Usable()) buffers.bind(target, name);
+    return name ? nullptr : list.data();
   };
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, at(mesh.arrays.positions, 0));
-  glNormalPointer(GL_FLOAT, 0, at(mesh.arrays.normals, mesh.normalsAt));
+  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[0], mesh.arrays.positions));
+  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[1], mesh.arrays.normals));
   const bool uvArray = mapped && !mesh.reflection;
   if (uvArray) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, at(mesh.arrays.uvs, mesh.uvsAt));
+    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[2], mesh.arrays.uvs));
   }
+  const void* indices = at(GL_ELEMENT_ARRAY_BUFFER, mesh.buffers[3], mesh.arrays.indices);
 
   const auto draw = [&] {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT,
-                   at(mesh.arrays.indices, 0));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, indices);
   };
   const bool blend = opacity < 1;
   if (blend) {
@@ -371,7 +357,7 @@ void EngineState::DrawMesh(MeshData& mesh) {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
-  if (buffered) {
+  if (buffers.Usable()) {
     buffers.bind(GL_ARRAY_BUFFER, 0);
     buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
@@ -408,7 +394,7 @@ void EngineState::Release() {
     context.reset();
   }
   // Whatever was left in the driver went with the context.
-  for (const auto& mesh : meshes) mesh->data_->vertexBuffer = mesh->data_->indexBuffer = 0;
+  for (const auto& mesh : meshes) mesh->data_->buffers = {};
   buffers = {};
   textures.clear();
   meshes.clear();

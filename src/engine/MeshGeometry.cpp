@@ -323,8 +323,8 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
     ResizeInLargePages(first, vertices);
     for (std::size_t v = 0; v < vertices; ++v) first[v] = static_cast<std::uint32_t>(v);
   }
-  const CornersByPosition by = GroupCorners(out.indices, first, threads);
-  first = {};
+  CornersByPosition by = GroupCorners(out.indices, first, threads);
+  first = std::vector<std::uint32_t>();
 
   // Each thread takes a range of positions, so every vertex (and every corner) is one thread's.
   // A vertex keeps the normal of its first corner; a corner that needs another gets an extra
@@ -370,6 +370,11 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
       }
     }
   });
+
+  // What the arrays need no longer goes before they grow.
+  by = {};
+  used = std::vector<std::uint8_t>();
+  groups = std::vector<std::uint32_t>();
 
   // The extra vertices follow the model's, thread by thread.
   std::size_t total = vertices;

@@ -16,6 +16,10 @@ std::uint64_t PhysicalMemoryBytes();
 // Call it before the memory is first written; where there are none, it does nothing.
 void PreferLargePages(void* data, std::size_t bytes);
 
+// Hands memory freed by the program back to the system where the allocator keeps it for later
+// (large lists freed after a load would otherwise still count against the process).
+void ReturnFreedMemory();
+
 // Makes room for `count` items in the empty `list`, in large pages where there are any.
 template <typename T>
 void ReserveInLargePages(std::vector<T>& list, std::size_t count) {

@@ -1,8 +1,8 @@
 // ReadWholeFile through the wide API, so a path with any characters opens.
 #include <windows.h>
 
-#include "engine/Files.h"
 #include "base/win32/Unicode.h"
+#include "engine/Files.h"
 
 namespace kordava {
 

@@ -1,8 +1,8 @@
 // MappedFile for Windows: a read-only file mapping, opened through the wide API.
 #include <windows.h>
 
-#include "engine/MappedFile.h"
 #include "base/win32/Unicode.h"
+#include "engine/MappedFile.h"
 
 namespace kordava {
 namespace {

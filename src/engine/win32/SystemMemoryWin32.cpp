@@ -14,4 +14,7 @@ std::uint64_t PhysicalMemoryBytes() {
 // Large pages on Windows need a privilege that users do not have: ordinary pages it is.
 void PreferLargePages(void*, std::size_t) {}
 
+// Windows' heap gives blocks this large back to the system when they are freed.
+void ReturnFreedMemory() {}
+
 }  // namespace kordava
