@@ -10,6 +10,6 @@
 #define IDI_FORM2_BACK_HIDDEN 204
 #define IDI_FORM2_BACK_SHOWN 205
 // Texture viewer and about box.
-#define IDI_TEXTURE_INFO 300   // the viewer's 16 x 16 information picture
-#define IDB_MAKER_BANNER 301   // the about box's 176 x 28 banners
+#define IDI_TEXTURE_INFO 300  // the viewer's 16 x 16 information picture
+#define IDB_MAKER_BANNER 301  // the about box's 176 x 28 banners
 #define IDB_ENGINE_BANNER 302

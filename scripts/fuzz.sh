@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for a bounded time on its
+# Builds the libFuzzer targets with clang (ASan + UBSan, the "fuzz" preset) and runs each for a bounded time on its
 # seed corpus. A fixed seed and number of runs make a run repeatable, so a fault it finds is found
 # again; KORDAVA_FUZZ_RUNS sets the runs per target (default 150000, under a minute each here),
 # KORDAVA_FUZZ_SECONDS caps the time (default 120).
@@ -7,9 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${KORDAVA_FUZZ_SECONDS:-120}"
 runs="${KORDAVA_FUZZ_RUNS:-150000}"
-cmake -S tests/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz
+# A folder left by the fuzzers' former project of their own is made afresh.
+if [[ -f build/fuzz/CMakeCache.txt ]] && ! grep -q '^KORDAVA_FUZZ' build/fuzz/CMakeCache.txt; then
+  rm -rf build/fuzz
+fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 for target in 3ds:Fuzz3ds picture:FuzzPicture; do
   corpus="${target%%:*}"
   program="${target##*:}"

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool x11-utils imagemagick icoutils fonts-wine locales libstb-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-  clang-14 libclang-rt-14-dev lib3ds-dev libassimp-dev nsis
+  clang-14 clang-format-14 libclang-rt-14-dev lib3ds-dev libassimp-dev nsis
 )
 
 missing=()

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs="$(nproc)"
+bash scripts/format.sh --check
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"

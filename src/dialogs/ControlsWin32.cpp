@@ -176,5 +176,4 @@ bool ApplyScroll(ScrollBar& bar, WPARAM wParam) {
   return false;
 }
 
-
 }  // namespace kordava

@@ -178,7 +178,8 @@ void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
   }
 }
 
-float FloatAt(const std::uint8_t* p) {
+// For a big-endian machine only: elsewhere the file's floats are copied as they are.
+[[maybe_unused]] float FloatAt(const std::uint8_t* p) {
   const std::uint32_t bits =
       static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
       static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;

@@ -46,10 +46,10 @@ class Host {
   virtual std::string FormatDateTime(const FileTime& time) const = 0;
 
   // The process.
-  virtual std::string CommandLine() const = 0;     // the arguments after the program's name
+  virtual std::string CommandLine() const = 0;    // the arguments after the program's name
   virtual std::string ProgramFolder() const = 0;  // the folder that holds the program file
   virtual bool EarlierInstanceRunning() = 0;
-  virtual void PumpEvents() = 0;             // one turn of the event dispatch
+  virtual void PumpEvents() = 0;                // one turn of the event dispatch
   virtual void SetCursorShown(bool shown) = 0;  // ShowCursor(TRUE/FALSE)
   // Ends the process at once: no further handler runs.
   [[noreturn]] void EndProcess(int exitCode) {

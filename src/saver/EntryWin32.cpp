@@ -42,10 +42,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       }
     };
 
-    static Form1Win32 window;
-    static Form1Scene form(host, window, Nastaveni);
-    window.Create(instance, form);
-    form.Form_Load();
+    StartForm1(instance, host);
     host.RunMessageLoop();
     return 0;
   });

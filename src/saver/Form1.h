@@ -38,9 +38,9 @@ class Form1 {
   // Decides the whole course of the process. Returns only in settings mode, with the settings
   // dialog shown and this window hidden; every other path ends the process.
   void Form_Load();
-  void Form_KeyPress();   // a key that produced a character
+  void Form_KeyPress();  // a key that produced a character
   void Form_MouseMove();
-  void Form_Unload();     // the window is being destroyed, by the stop rule or by the system
+  void Form_Unload();  // the window is being destroyed, by the stop rule or by the system
 
   // Makes `form` topmost; `flag` tells whether that worked (-1) or not (0).
   static void VzdyNahore(Form1Window& form, std::int16_t& flag);
@@ -59,8 +59,8 @@ class Form1 {
   NastaveniRecord& nastaveni_;
 
  private:
-  std::int16_t Konec_ = kFalse;   // stop flag: set by a typed key or the eleventh mouse move
-  std::uint8_t PohybMysi_ = 0;    // mouse-move events seen so far, never reset
+  std::int16_t Konec_ = kFalse;  // stop flag: set by a typed key or the eleventh mouse move
+  std::uint8_t PohybMysi_ = 0;   // mouse-move events seen so far, never reset
   bool unloaded_ = false;
   bool cursorHidden_ = false;
 };

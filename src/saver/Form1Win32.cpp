@@ -3,11 +3,10 @@
 
 #include "platform/win32/SystemError.h"
 #include "resource.h"
+#include "saver/Form1Ids.h"
 
 namespace kordava {
 namespace {
-
-constexpr wchar_t kClassName[] = L"KordavaSaverWindow";
 
 RECT PrimaryMonitorRect() {
   MONITORINFO info{};
@@ -18,17 +17,16 @@ RECT PrimaryMonitorRect() {
 
 }  // namespace
 
-void Form1Win32::Create(HINSTANCE instance, Form1& form) {
-  form_ = &form;
+void Form1Win32::Create(HINSTANCE instance) {
   // CS_OWNDC: the 3D layer keeps one device context for the window's life.
-  RegisterWindowClass(instance, {.name = kClassName,
+  RegisterWindowClass(instance, {.name = form1::kClassName,
                                  .procedure = ObjectWindowProc<Form1Win32>,
                                  .background = ClassBackground::Black,
                                  .icon = IDI_KORDAVA,
                                  .style = CS_OWNDC});
 
   const RECT screen = PrimaryMonitorRect();
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, form1::kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
                           screen.left, screen.top, screen.right - screen.left,
                           screen.bottom - screen.top, nullptr, nullptr, instance, this);
   if (!hwnd_) throw SystemError("Okno spořiče nelze vytvořit", "CreateWindowExW");
@@ -55,10 +53,10 @@ bool Form1Win32::SetTopmost() {
 LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CHAR:
-      form_->Form_KeyPress();
+      form_.Form_KeyPress();
       return 0;
     case WM_MOUSEMOVE:
-      form_->Form_MouseMove();
+      form_.Form_MouseMove();
       return 0;
     case WM_GETMINMAXINFO: {
       // Maximised means the whole monitor, task bar included.
@@ -68,16 +66,19 @@ LRESULT Form1Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       info->ptMaxSize = {screen.right - screen.left, screen.bottom - screen.top};
       return 0;
     }
-    case WM_DESTROY: {
-      HWND gone = hwnd_;
-      hwnd_ = nullptr;
-      SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+    case WM_DESTROY:
       TheHost().SetFullScreenWindow(0);
-      form_->Form_Unload();
+      form_.Form_Unload();
       return 0;
-    }
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void StartForm1(HINSTANCE instance, Host& host) {
+  auto& view = TheView<Form1Win32>();
+  view = std::make_unique<Form1Win32>(host);
+  view->Create(instance);
+  view->form().Form_Load();
 }
 
 }  // namespace kordava

@@ -9,8 +9,12 @@
 namespace kordava {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string KindText(ConversionError::Kind kind) {
   return kind == ConversionError::Kind::TypeMismatch ? "type mismatch" : "overflow";
@@ -35,8 +39,8 @@ bool Normalise(std::string_view text, std::string_view separator, std::string& o
     while (pos < text.size() && IsDigit(text[pos])) out += text[pos++], ++digits;
   }
   if (digits == 0) return false;
-  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E' || text[pos] == 'd' ||
-                            text[pos] == 'D')) {
+  if (pos < text.size() &&
+      (text[pos] == 'e' || text[pos] == 'E' || text[pos] == 'd' || text[pos] == 'D')) {
     ++pos;
     out += 'e';
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) out += text[pos++];
@@ -53,8 +57,10 @@ std::string Format(double value, int digits, const NumberFormat& format) {
   std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
   std::string text;
   for (const char* p = buffer; *p; ++p) {
-    if (*p == '.') text += format.decimalSeparator;
-    else text += *p;
+    if (*p == '.')
+      text += format.decimalSeparator;
+    else
+      text += *p;
   }
   return text;
 }
@@ -62,7 +68,9 @@ std::string Format(double value, int digits, const NumberFormat& format) {
 }  // namespace
 
 ConversionError::ConversionError(Kind kind, std::string text)
-    : std::runtime_error(KindText(kind) + ": \"" + text + "\""), kind_(kind), text_(std::move(text)) {}
+    : std::runtime_error(KindText(kind) + ": \"" + text + "\""),
+      kind_(kind),
+      text_(std::move(text)) {}
 
 double TextToDouble(std::string_view text, const NumberFormat& format) {
   std::string normal;

@@ -69,7 +69,9 @@ std::map<std::string, std::string> MemoryStore::Contents() const {
   return out;
 }
 
-const SettingInfo& InfoOf(Key key) { return kSettings[static_cast<int>(key)]; }
+const SettingInfo& InfoOf(Key key) {
+  return kSettings[static_cast<int>(key)];
+}
 
 std::string DefaultTexturePath(std::string_view programFolder) {
   return JoinProgramFolder(programFolder, "Kordava\\textura1.jpg");
@@ -136,8 +138,8 @@ float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view
 }
 
 void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
-              const NumberFormat& format, std::string_view programFolder,
-              NastaveniRecord& record, const ConversionFailureHandler& onFailure) {
+              const NumberFormat& format, std::string_view programFolder, NastaveniRecord& record,
+              const ConversionFailureHandler& onFailure) {
   switch (info.type) {
     case SettingType::Single:
       record.*std::get<float NastaveniRecord::*>(info.field) =
@@ -178,8 +180,12 @@ bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_v
 std::string NumberText(float value, const NumberFormat& format) {
   return SingleToText(value, format);
 }
-std::string PercentText(std::int16_t percent) { return std::to_string(percent); }
-std::string TruthText(bool on) { return on ? "1" : "0"; }
+std::string PercentText(std::int16_t percent) {
+  return std::to_string(percent);
+}
+std::string TruthText(bool on) {
+  return on ? "1" : "0";
+}
 
 void ReadSaverSettings(SettingsStore& store, const NumberFormat& format,
                        std::string_view programFolder, NastaveniRecord& record,

@@ -20,17 +20,17 @@ inline constexpr std::int16_t kFalse = 0;
 
 // The working copy of the settings, one per process (field order as the program has always had).
 struct NastaveniRecord {
-  std::int16_t Odraz = 0;       // reflection mapping of the texture on (-1/0)
-  std::string Textura;          // full path of the texture picture
-  std::string Model;            // full path of the 3DS model
-  float RotaceX = 0;            // X rotation speed 0..100; the saver turns it into a per-frame step
-  float RotaceY = 0;            // the same about Y
-  float RotaceZ = 0;            // the same about Z
-  std::int16_t SFPS = 0;        // frames-per-second display on (-1/0)
-  std::string RMod;             // render mode: "1" points, "2" wire frame, "3" solid
-  float Filtrovani = 0;         // texture filtering 0..100; the scene gets a tenth of it
-  float Pruhlednost = 0;        // opacity 0..100, 100 = opaque
-  float Velikost = 0;           // zoom factor, 1 = 100 %
+  std::int16_t Odraz = 0;  // reflection mapping of the texture on (-1/0)
+  std::string Textura;     // full path of the texture picture
+  std::string Model;       // full path of the 3DS model
+  float RotaceX = 0;       // X rotation speed 0..100; the saver turns it into a per-frame step
+  float RotaceY = 0;       // the same about Y
+  float RotaceZ = 0;       // the same about Z
+  std::int16_t SFPS = 0;   // frames-per-second display on (-1/0)
+  std::string RMod;        // render mode: "1" points, "2" wire frame, "3" solid
+  float Filtrovani = 0;    // texture filtering 0..100; the scene gets a tenth of it
+  float Pruhlednost = 0;   // opacity 0..100, 100 = opaque
+  float Velikost = 0;      // zoom factor, 1 = 100 %
 };
 
 // The process's record, filled at start-up and edited by the settings dialog.
@@ -84,22 +84,46 @@ inline constexpr std::string_view kSection = "Setup";
 // written and as the saver and the dialog read it (the store matches names without regard to
 // letter case, and the readers have always spelled some differently), how its text converts,
 // its default text, and the dialog's control with the bar's range.
-enum class Key { RotaceX, RotaceY, RotaceZ, Odraz, SFPS, Hrany, Textura, Model, RMod, Filtrovani,
-                 Pruhlednost, Velikost };
+enum class Key {
+  RotaceX,
+  RotaceY,
+  RotaceZ,
+  Odraz,
+  SFPS,
+  Hrany,
+  Textura,
+  Model,
+  RMod,
+  Filtrovani,
+  Pruhlednost,
+  Velikost
+};
 
 // How a setting's text becomes its field.
 enum class SettingType {
-  Single,   // a number, held as a Single
-  Percent,  // a whole number of percent; the field holds a hundredth of it
-  Truth,    // true (-1) when the text reads as the number 1, else false (0)
-  Text,     // the text as stored
-  Path,     // a file path; the default lies in the program folder
+  Single,      // a number, held as a Single
+  Percent,     // a whole number of percent; the field holds a hundredth of it
+  Truth,       // true (-1) when the text reads as the number 1, else false (0)
+  Text,        // the text as stored
+  Path,        // a file path; the default lies in the program folder
   ExactlyOne,  // true only for the text "1" itself; no field, read where it is used
 };
 
 // The settings dialog's control that shows a setting.
-enum class DialogControl { HScroll1, HScroll2, HScroll3, HScroll4, HScroll5, HScroll6, Check1,
-                           Check2, Image4, Text1, Text2, Shape1 };
+enum class DialogControl {
+  HScroll1,
+  HScroll2,
+  HScroll3,
+  HScroll4,
+  HScroll5,
+  HScroll6,
+  Check1,
+  Check2,
+  Image4,
+  Text1,
+  Text2,
+  Shape1
+};
 
 using SettingField = std::variant<std::monostate, float NastaveniRecord::*,
                                   std::int16_t NastaveniRecord::*, std::string NastaveniRecord::*>;
@@ -153,7 +177,8 @@ std::string DefaultTexturePath(std::string_view programFolder);
 std::string DefaultModelPath(std::string_view programFolder);
 
 // What a read of `key` under `spelling` gives: the stored text or the default.
-std::string ReadSetting(SettingsStore& store, std::string_view spelling, std::string_view defaultText);
+std::string ReadSetting(SettingsStore& store, std::string_view spelling,
+                        std::string_view defaultText);
 void WriteSetting(SettingsStore& store, std::string_view key, std::string_view text);
 
 // A stored value that cannot be used: a number that does not convert, or a value that is no
@@ -207,8 +232,8 @@ float ReadNumber(SettingsStore& store, const SettingInfo& info, std::string_view
                  const NumberFormat& format, const ConversionFailureHandler& onFailure);
 // Reads `info` under `spelling` into its field of `record`; a setting without a field is left.
 void ReadInto(SettingsStore& store, const SettingInfo& info, std::string_view spelling,
-              const NumberFormat& format, std::string_view programFolder,
-              NastaveniRecord& record, const ConversionFailureHandler& onFailure);
+              const NumberFormat& format, std::string_view programFolder, NastaveniRecord& record,
+              const ConversionFailureHandler& onFailure);
 // A setting without a field (back faces): true only when the stored text is exactly "1". A
 // value that is no text throws SettingConversionError.
 bool ReadExactlyOne(SettingsStore& store, const SettingInfo& info, std::string_view spelling);

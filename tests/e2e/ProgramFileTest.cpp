@@ -33,17 +33,17 @@ TEST(ProgramFile, CarriesItsVersionInformationAndIcon) {
   for (auto [name, expected] : strings) {
     wchar_t* text = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    ASSERT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text),
-                               &length))
+    ASSERT_TRUE(
+        VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length))
         << testing::PrintToString(std::wstring(name));
     EXPECT_EQ(std::wstring(text), expected);
   }
   for (const wchar_t* name : {L"Comments", L"CompanyName", L"LegalCopyright"}) {
     wchar_t* text = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-    EXPECT_TRUE(VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text),
-                               &length) &&
-                length > 1);
+    EXPECT_TRUE(
+        VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length) &&
+        length > 1);
   }
 
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);

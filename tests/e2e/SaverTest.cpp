@@ -5,6 +5,10 @@
 #include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 const std::wstring kTextureMissing =

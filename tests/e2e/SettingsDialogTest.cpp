@@ -10,6 +10,10 @@
 #include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\VB and VBA Program Settings\\Kordava\\Setup";
@@ -123,7 +127,7 @@ class SettingsDialog : public ::testing::Test {
   void TearDown() override { ClearSettings(); }
 
   HWND Open(Program& program) {
-    HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, kForm2Class);
+    HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, form2::kClassName);
     EXPECT_NE(dialog, nullptr) << "no settings dialog";
     return dialog;
   }
@@ -425,8 +429,8 @@ TEST_F(SettingsDialog, ClickedCheckBoxesShowTheirStateAndOkSavesIt) {
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(fps, BM_CLICK, 0, 0);
   PostMessageW(reflection, BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; },
-                        3000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return SendMessageW(reflection, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000));
   EXPECT_EQ(SendMessageW(fps, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   Click(GetDlgItem(dialog, IDC_Label2));
   EXPECT_EQ(program.WaitForExit(), 0u);
@@ -519,7 +523,7 @@ TEST_F(SettingsDialog, MissingFilesAreReportedBeforeTheDialogShows) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(MessageBoxText(box), L"Textura nenalezena!");
   EXPECT_EQ(WindowText(box), L"Kordava");
-  EXPECT_EQ(program.FindWindowOf(L"Nastavení", true, kForm2Class), nullptr);
+  EXPECT_EQ(program.FindWindowOf(L"Nastavení", true, form2::kClassName), nullptr);
   PressButton(box, IDOK);
   // The texture chooser follows; cancelled, the path stays and shows red.
   HWND open = WaitForOpenDialog(program);

@@ -8,11 +8,15 @@
 #include <stb_image_write.h>
 
 #include "Driver.h"
-#include "dialogs/about/Form4Win32.h"
+#include "dialogs/about/Form4Ids.h"
 #include "dialogs/settings/Form2Ids.h"
-#include "dialogs/viewer/Form3Win32.h"
+#include "dialogs/viewer/Form3Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 // A picture of `width` x `height` with a pattern, encoded as BMP or JPG in memory.
@@ -145,7 +149,7 @@ class ViewerAndAboutBox : public ::testing::Test {
 
   // Starts the settings dialog and waits for it.
   HWND StartDialog(Program& program) {
-    HWND dialog = WaitForClass(program, kForm2Class);
+    HWND dialog = WaitForClass(program, form2::kClassName);
     EXPECT_NE(dialog, nullptr) << "no settings dialog";
     return dialog;
   }
@@ -176,11 +180,11 @@ TEST_F(ViewerAndAboutBox, SmallBmpSitsInTheCornerAndTheBarsFollowTheWindowSize) 
   EXPECT_EQ(ClientSize(viewer).cx, 640);
   EXPECT_EQ(ClientSize(viewer).cy, 480);
 
-  HWND picture1 = GetDlgItem(viewer, viewer::IDC_Picture1);
-  HWND picture2 = GetDlgItem(picture1, viewer::IDC_Picture2);
-  HWND hScroll = GetDlgItem(viewer, viewer::IDC_HScroll1);
-  HWND vScroll = GetDlgItem(viewer, viewer::IDC_VScroll1);
-  HWND image1 = GetDlgItem(viewer, viewer::IDC_Image1);
+  HWND picture1 = GetDlgItem(viewer, form3::IDC_Picture1);
+  HWND picture2 = GetDlgItem(picture1, form3::IDC_Picture2);
+  HWND hScroll = GetDlgItem(viewer, form3::IDC_HScroll1);
+  HWND vScroll = GetDlgItem(viewer, form3::IDC_VScroll1);
+  HWND image1 = GetDlgItem(viewer, form3::IDC_Image1);
   ASSERT_TRUE(picture1 && picture2 && hScroll && vScroll && image1);
   EXPECT_TRUE(GetWindowLongW(picture1, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "no sunken border";
 
@@ -240,7 +244,7 @@ TEST_F(ViewerAndAboutBox, SmallBmpSitsInTheCornerAndTheBarsFollowTheWindowSize) 
   // Opening it again only brings the one viewer to the front.
   Click(GetDlgItem(dialog, IDC_Label12));
   Sleep(500);
-  EXPECT_EQ(WindowsOfClass(program, kForm3ClassName).size(), 1u);
+  EXPECT_EQ(WindowsOfClass(program, form3::kClassName).size(), 1u);
   EXPECT_EQ(program.WaitForMessageBox(300), nullptr);
 
   // Closed, it is gone; the next opening makes a new one.
@@ -248,7 +252,7 @@ TEST_F(ViewerAndAboutBox, SmallBmpSitsInTheCornerAndTheBarsFollowTheWindowSize) 
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(viewer); })) << "the viewer did not close";
   Click(GetDlgItem(dialog, IDC_Label12));
   EXPECT_NE(program.WaitForWindow(L"Texture Viewer - small.bmp"), nullptr) << "no new viewer";
-  EXPECT_EQ(WindowsOfClass(program, kForm3ClassName).size(), 1u);
+  EXPECT_EQ(WindowsOfClass(program, form3::kClassName).size(), 1u);
   EXPECT_TRUE(program.Running());
 }
 
@@ -258,9 +262,9 @@ TEST_F(ViewerAndAboutBox, LargeJpgScrollsBothWaysAndComesBackWhenTheWindowGrows)
   HWND dialog = nullptr;
   HWND viewer = OpenViewer(program, dialog, texture);
   ASSERT_NE(viewer, nullptr) << "no viewer";
-  HWND picture2 = GetDlgItem(GetDlgItem(viewer, viewer::IDC_Picture1), viewer::IDC_Picture2);
-  HWND hScroll = GetDlgItem(viewer, viewer::IDC_HScroll1);
-  HWND vScroll = GetDlgItem(viewer, viewer::IDC_VScroll1);
+  HWND picture2 = GetDlgItem(GetDlgItem(viewer, form3::IDC_Picture1), form3::IDC_Picture2);
+  HWND hScroll = GetDlgItem(viewer, form3::IDC_HScroll1);
+  HWND vScroll = GetDlgItem(viewer, form3::IDC_VScroll1);
 
   BarState h = Bar(hScroll), v = Bar(vScroll);
   EXPECT_TRUE(h.enabled);
@@ -293,6 +297,31 @@ TEST_F(ViewerAndAboutBox, LargeJpgScrollsBothWaysAndComesBackWhenTheWindowGrows)
   EXPECT_EQ(Bar(vScroll).trackLength, 800 - 583);
 }
 
+TEST_F(ViewerAndAboutBox, TabGoesThroughTheViewportTheCanvasAndBothBars) {
+  const std::wstring texture = MakeFile(L"tabs.jpg", EncodePicture(1000, 800, true));
+  Program program(L"/c");
+  HWND dialog = nullptr;
+  HWND viewer = OpenViewer(program, dialog, texture);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND picture1 = GetDlgItem(viewer, form3::IDC_Picture1);
+  const HWND order[] = {picture1, GetDlgItem(picture1, form3::IDC_Picture2),
+                        GetDlgItem(viewer, form3::IDC_HScroll1),
+                        GetDlgItem(viewer, form3::IDC_VScroll1), picture1};
+  const DWORD thread = GetWindowThreadProcessId(viewer, nullptr);
+  auto focus = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return focus() == order[0]; }, 3000)) << "the viewport first";
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    SCOPED_TRACE(i);
+    PostMessageW(focus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(focus(), WM_KEYUP, VK_TAB, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([&] { return focus() == order[i]; }, 3000));
+  }
+}
+
 TEST_F(ViewerAndAboutBox, UnreadableTextureSaysSoAndGoneTextureOpensNothing) {
   const std::wstring broken = MakeFile(L"broken.jpg", "not a picture");
   {
@@ -308,7 +337,7 @@ TEST_F(ViewerAndAboutBox, UnreadableTextureSaysSoAndGoneTextureOpensNothing) {
     EXPECT_NE(MessageBoxText(box).find(broken), std::wstring::npos);
     PressButton(box, IDOK);
     EXPECT_TRUE(program.Running());
-    EXPECT_TRUE(WindowsOfClass(program, kForm3ClassName).empty());
+    EXPECT_TRUE(WindowsOfClass(program, form3::kClassName).empty());
   }
   {
     const std::wstring gone = MakeFile(L"gone.bmp", EncodePicture(8, 8, false));
@@ -320,7 +349,7 @@ TEST_F(ViewerAndAboutBox, UnreadableTextureSaysSoAndGoneTextureOpensNothing) {
     Click(GetDlgItem(dialog, IDC_Label12));
     Sleep(700);
     EXPECT_EQ(program.WaitForMessageBox(300), nullptr);
-    EXPECT_TRUE(WindowsOfClass(program, kForm3ClassName).empty());
+    EXPECT_TRUE(WindowsOfClass(program, form3::kClassName).empty());
     EXPECT_TRUE(program.Running());
   }
 }
@@ -330,11 +359,11 @@ TEST_F(ViewerAndAboutBox, AboutBoxIsOneOwnedToolWindowWithItsTextsBoxesAndLinks)
   HWND dialog = StartDialog(program);
   ASSERT_NE(dialog, nullptr);
   Click(GetDlgItem(dialog, IDC_Label3));
-  HWND about = WaitForClass(program, kForm4ClassName);
+  HWND about = WaitForClass(program, form4::kClassName);
   ASSERT_NE(about, nullptr) << "no about box";
   Click(GetDlgItem(dialog, IDC_Label3));
   Sleep(500);
-  EXPECT_EQ(WindowsOfClass(program, kForm4ClassName).size(), 1u) << "a second about box";
+  EXPECT_EQ(WindowsOfClass(program, form4::kClassName).size(), 1u) << "a second about box";
 
   EXPECT_EQ(WindowText(about), L"O programu");
   EXPECT_EQ(GetWindow(about, GW_OWNER), dialog);
@@ -345,35 +374,35 @@ TEST_F(ViewerAndAboutBox, AboutBoxIsOneOwnedToolWindowWithItsTextsBoxesAndLinks)
   EXPECT_EQ(ClientSize(about).cy, 320);
   EXPECT_TRUE(IsWindowEnabled(dialog)) << "the dialog no longer takes input";
 
-  HWND frame = GetDlgItem(about, about::IDC_Frame1);
+  HWND frame = GetDlgItem(about, form4::IDC_Frame1);
   ASSERT_NE(frame, nullptr);
   ExpectPlace(frame, 0, 120, 273, 177, "Frame1");
   const std::pair<HWND, std::wstring> labels[] = {
-      {GetDlgItem(about, about::IDC_Label1), L"Spořič obrazovky v1.0."},
-      {GetDlgItem(about, about::IDC_Label4), L"www.varnel.example"},
-      {GetDlgItem(frame, about::IDC_Label7),
+      {GetDlgItem(about, form4::IDC_Label1), L"Spořič obrazovky v1.0."},
+      {GetDlgItem(about, form4::IDC_Label4), L"www.varnel.example"},
+      {GetDlgItem(frame, form4::IDC_Label7),
        L"Tento spořič musí být ve složce \"...\\WINDOWS\\system32\"."},
-      {GetDlgItem(frame, about::IDC_Label8),
+      {GetDlgItem(frame, form4::IDC_Label8),
        L"Kliknutím na text \"Model\" můžete otevřít model ve formátu 3DS (3DS Max) a "
        L"kliknutím na tlačítko \"Textura\" si zvolte texturu (*.JPG, *.BMP, atd.)"},
   };
   for (const auto& [label, text] : labels) EXPECT_EQ(WindowText(label), text);
-  const std::wstring label6 = WindowText(GetDlgItem(about, about::IDC_Label6));
+  const std::wstring label6 = WindowText(GetDlgItem(about, form4::IDC_Label6));
   EXPECT_EQ(label6.size(), 77u);
   EXPECT_EQ(label6.substr(0, 5 + 63 + 4), L"v1.0." + std::wstring(63, L' ') + L"Id.:");
-  HWND image1 = GetDlgItem(about, about::IDC_Image1);
-  HWND image2 = GetDlgItem(frame, about::IDC_Image2);
-  HWND image3 = GetDlgItem(frame, about::IDC_Image3);
+  HWND image1 = GetDlgItem(about, form4::IDC_Image1);
+  HWND image2 = GetDlgItem(frame, form4::IDC_Image2);
+  HWND image3 = GetDlgItem(frame, form4::IDC_Image3);
   ExpectPlace(image1, 8, 32, 32, 32, "Image1");
   ExpectPlace(image3, 48, 96, 176, 28, "Image3");
   ExpectPlace(image2, 48, 136, 176, 28, "Image2");
 
   // The four clickable controls share the question-mark pointer; the notes have the arrow.
-  const HCURSOR arrow = CursorOver(GetDlgItem(about, about::IDC_Label1));
-  EXPECT_EQ(CursorOver(GetDlgItem(frame, about::IDC_Label8)), arrow);
+  const HCURSOR arrow = CursorOver(GetDlgItem(about, form4::IDC_Label1));
+  EXPECT_EQ(CursorOver(GetDlgItem(frame, form4::IDC_Label8)), arrow);
   const HCURSOR question = CursorOver(image1);
   EXPECT_NE(question, arrow);
-  for (HWND clickable : {image2, image3, GetDlgItem(about, about::IDC_Label4)})
+  for (HWND clickable : {image2, image3, GetDlgItem(about, form4::IDC_Label4)})
     EXPECT_EQ(CursorOver(clickable), question);
 
   // The banners' message boxes.
@@ -412,7 +441,7 @@ TEST_F(ViewerAndAboutBox, AboutBoxIsOneOwnedToolWindowWithItsTextsBoxesAndLinks)
   // A link with no browser to open it: the about box stays as it was and nothing shows.
   const size_t windowsBefore = program.VisibleWindows().size();
   Click(image1);
-  Click(GetDlgItem(about, about::IDC_Label4));
+  Click(GetDlgItem(about, form4::IDC_Label4));
   Sleep(1500);
   EXPECT_EQ(program.WaitForMessageBox(300), nullptr);
   EXPECT_TRUE(IsWindowVisible(about));
@@ -423,8 +452,8 @@ TEST_F(ViewerAndAboutBox, AboutBoxIsOneOwnedToolWindowWithItsTextsBoxesAndLinks)
   PostMessageW(about, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(about); })) << "the about box did not close";
   Click(GetDlgItem(dialog, IDC_Label3));
-  EXPECT_NE(WaitForClass(program, kForm4ClassName), nullptr) << "no new about box";
-  EXPECT_EQ(WindowsOfClass(program, kForm4ClassName).size(), 1u);
+  EXPECT_NE(WaitForClass(program, form4::kClassName), nullptr) << "no new about box";
+  EXPECT_EQ(WindowsOfClass(program, form4::kClassName).size(), 1u);
   EXPECT_TRUE(program.Running());
 }
 

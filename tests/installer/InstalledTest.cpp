@@ -11,6 +11,10 @@
 #include "dialogs/settings/Form2Ids.h"
 
 namespace kordava::e2e {
+
+// The settings dialog's control ids.
+using namespace form2;
+
 namespace {
 
 constexpr wchar_t kUninstallRoot[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -121,7 +125,7 @@ TEST(Installed, OneUninstallEntryDescribesIt) {
 TEST(Installed, SettingsOpenWithTheDefaultFilesBesideTheInstalledSaver) {
   ClearSettings();
   Program program(L"/c");
-  HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, kForm2Class);
+  HWND dialog = program.WaitForWindow(L"Nastavení", true, kPatience, form2::kClassName);
   ASSERT_NE(dialog, nullptr) << "no settings dialog";
   const std::wstring folder = SystemFolder() + L"\\Kordava\\";
   EXPECT_TRUE(SamePath(WindowText(GetDlgItem(dialog, IDC_Text1)), folder + L"textura1.jpg"))

@@ -38,7 +38,7 @@ class FakeHost : public Host {
   std::set<std::string> presentFiles;
   std::map<std::string, std::int64_t> fileLengths;
   std::map<std::string, FileTime> fileTimes;
-  std::deque<MessageAnswer> messageAnswers;             // default Ok / Yes when empty
+  std::deque<MessageAnswer> messageAnswers;                // default Ok / Yes when empty
   std::deque<std::optional<std::string>> openFileAnswers;  // default: cancelled
 
   std::vector<ShownMessage> messages;
@@ -47,7 +47,7 @@ class FakeHost : public Host {
   std::vector<std::pair<FormId, WindowHandle>> formsShown;
   std::vector<bool> cursorCalls;  // the arguments of every SetCursorShown
   int pumps = 0;
-  std::function<void()> onPump;   // what the event queue delivers on a pump
+  std::function<void()> onPump;  // what the event queue delivers on a pump
 
   SettingsStore& Store() override { return store; }
   NumberFormat Numbers() const override { return numbers; }

@@ -99,8 +99,9 @@ struct LoadCase {
   int reports = 0;       // message boxes shown
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const LoadCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Load : public Form2Dialog, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -298,8 +299,9 @@ struct BarCase {
   float fieldValue;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const BarCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const BarCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Bars : public Form2Dialog, public ::testing::WithParamInterface<BarCase> {};
 
@@ -368,8 +370,9 @@ struct ResetCase {
   std::int16_t position;
 };
 // Failure messages and test names show the case by its name.
-void PrintTo(const ResetCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const ResetCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Form2Resets : public Form2Dialog, public ::testing::WithParamInterface<ResetCase> {};
 

@@ -8,6 +8,7 @@
 #include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/about/Form4.h"
+#include "dialogs/about/Form4Ids.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/Window.h"
 #include "resource.h"
@@ -16,6 +17,7 @@ namespace kordava {
 namespace {
 
 using namespace about;
+using namespace form4;
 
 constexpr wchar_t kPanelClass[] = L"KordavaAboutPanel";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -31,9 +33,8 @@ class Form4Win32 {
       if (banner) DeleteObject(banner);
   }
 
-  static Form4Win32* open;  // the one about box while it exists
-
   void Create(HWND owner);
+  bool IsOpen() const { return hwnd_ != nullptr; }
   HWND hwnd() const { return hwnd_; }
 
  private:
@@ -50,7 +51,7 @@ class Form4Win32 {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   HWND CreateLabel(LabelView& label, UINT dpi);
   HWND CreateImage(int id, const Image& image, HWND parent, POINT origin, DWORD kind, UINT dpi);
-  void Push();
+  void Refresh();
 
   HINSTANCE instance_;
   Form4 form_;
@@ -72,12 +73,10 @@ class Form4Win32 {
   int shownIcon_ = 0;
 };
 
-Form4Win32* Form4Win32::open = nullptr;
-
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC panelProc) {
   static bool registered = false;
   if (registered) return;
-  RegisterWindowClass(instance, {.name = kForm4ClassName,
+  RegisterWindowClass(instance, {.name = form4::kClassName,
                                  .procedure = windowProc,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
@@ -94,11 +93,11 @@ void Form4Win32::Create(HWND owner) {
   const SIZE outer = WindowSizeForClient(TwipsToPixels(kClientWidth, dpi),
                                          TwipsToPixels(kClientHeight, dpi), kStyle, kExStyle, dpi);
   // Owned by the settings dialog: it stays in front of it and has no task-bar button.
-  hwnd_ = CreateWindowExW(kExStyle, kForm4ClassName, Widen(form_.Caption).c_str(), kStyle,
+  hwnd_ = CreateWindowExW(kExStyle, form4::kClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr,
                           instance_, this);
   if (!hwnd_) throw SystemError("Okno „O programu“ nelze vytvořit", "CreateWindowExW");
-  // Until it is shown, a failure takes the window with it; the object then goes with its owner.
+  // Until it is shown, a failure takes the window with it; the view then goes.
   SetUpOrDestroy(hwnd_, [&] {
     standardFont_ = CreateFormFont(FontKind::Standard, dpi);
     boldFont_ = CreateFormFont(FontKind::Bold, dpi);
@@ -118,7 +117,7 @@ void Form4Win32::Create(HWND owner) {
     SendMessageW(image2_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(banners_[1]));
 
     form_.Form_Load();
-    Push();
+    Refresh();
   });
 }
 
@@ -163,14 +162,6 @@ LRESULT CALLBACK Form4Win32::PanelProc(HWND hwnd, UINT message, WPARAM wParam, L
 
 LRESULT Form4Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY: {
-      // Nothing of the about box survives its closing; the next showing creates a new one.
-      HWND window = hwnd_;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (open == this) open = nullptr;
-      delete this;
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
     case WM_COMMAND:
       if (HIWORD(wParam) == STN_CLICKED) {
         switch (LOWORD(wParam)) {
@@ -187,7 +178,7 @@ LRESULT Form4Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             form_.Image3_Click();
             break;
         }
-        Push();
+        Refresh();
       }
       return 0;
     case WM_CTLCOLORSTATIC: {
@@ -220,7 +211,7 @@ LRESULT Form4Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void Form4Win32::Push() {
+void Form4Win32::Refresh() {
   if (form_.Image1.picture == kWindowIcon && shownIcon_ != kWindowIcon) {
     // The window's own icon, unscaled at 32 x 32.
     auto icon = static_cast<HICON>(
@@ -233,17 +224,18 @@ void Form4Win32::Push() {
 }  // namespace
 
 void ShowAboutBox(HINSTANCE instance, Host& host, HWND owner) {
-  if (Form4Win32* box = Form4Win32::open) {
+  if (Form4Win32* box = OpenView<Form4Win32>()) {
     SetForegroundWindow(box->hwnd());
     SetActiveWindow(box->hwnd());
     return;
   }
+  // Nothing of a closed about box is kept: each showing starts afresh.
   auto box = std::make_unique<Form4Win32>(instance, host);
   box->Create(owner);
-  // From here the window owns the object and deletes it when it is destroyed.
-  Form4Win32::open = box.release();
-  ShowWindow(Form4Win32::open->hwnd(), SW_SHOWNORMAL);
-  UpdateWindow(Form4Win32::open->hwnd());
+  auto& view = TheView<Form4Win32>();
+  view = std::move(box);
+  ShowWindow(view->hwnd(), SW_SHOWNORMAL);
+  UpdateWindow(view->hwnd());
 }
 
 }  // namespace kordava

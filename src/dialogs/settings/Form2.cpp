@@ -172,12 +172,18 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
 
 ScrollBar& Form2::Bar(DialogControl control) {
   switch (control) {
-    case DialogControl::HScroll1: return HScroll1;
-    case DialogControl::HScroll2: return HScroll2;
-    case DialogControl::HScroll3: return HScroll3;
-    case DialogControl::HScroll4: return HScroll4;
-    case DialogControl::HScroll5: return HScroll5;
-    default: return HScroll6;
+    case DialogControl::HScroll1:
+      return HScroll1;
+    case DialogControl::HScroll2:
+      return HScroll2;
+    case DialogControl::HScroll3:
+      return HScroll3;
+    case DialogControl::HScroll4:
+      return HScroll4;
+    case DialogControl::HScroll5:
+      return HScroll5;
+    default:
+      return HScroll6;
   }
 }
 

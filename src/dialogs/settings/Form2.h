@@ -126,46 +126,46 @@ class Form2 {
   // The controls, in the order the dialog lays them out. Places are in twips inside their
   // container: Frame1 holds Label4 to Label9 and HScroll1 to HScroll3, Frame2 holds Image1 to
   // Image3 and Shape1, everything else lies on the dialog.
-  Label Label3;      // ". . . o p r o g r a m u . . ." banner: opens the about box
-  Frame Frame1;      // "Rotace": the three turning speeds
-  Label Label4;      // "X": resets the X speed
-  Label Label5;      // the X speed as a number
-  Label Label6;      // "Y": resets the Y speed
-  Label Label7;      // the Y speed as a number
-  Label Label8;      // "Z": resets the Z speed
-  Label Label9;      // the Z speed as a number
-  ScrollBar HScroll1;  // X turning speed, 0..100
-  ScrollBar HScroll2;  // Y turning speed, 0..100
-  ScrollBar HScroll3;  // Z turning speed, 0..100
-  CheckBox Check1;   // texture shown as a reflection
-  CheckBox Check2;   // frames-per-second figure shown
-  Image Image4;      // back faces shown / hidden: the picture the user clicks
-  Image Image5;      // hidden: holds the other back-face picture
-  Image Image6;      // hidden: the spare slot the two pictures swap through
-  Frame Frame2;      // the render-mode pictures, no border
-  Image Image1;      // render mode "1", points
-  Image Image2;      // render mode "2", wire frame
-  Image Image3;      // render mode "3", solid
-  Shape Shape1;      // the marker around the chosen render mode
-  Label Label10;     // "Textura :": chooses the texture
-  Label Label12;     // "Zobrazit texturu": opens the texture viewer
-  TextBox Text1;     // the texture's path, red when the file is missing
-  Label Label11;     // "Model :": chooses the model
-  Label Label20;     // the model's polygon count
-  TextBox Text2;     // the model's path, red when the file is missing
-  Label Label13;     // "Rozšířené": heading of the lower part
-  Line Line1, Line2;   // the rule either side of Label13
-  Label Label15;     // "Filtrování textury": resets the filtering
-  Label Label14;     // the filtering as "Nx"
-  ScrollBar HScroll4;  // texture filtering, 0..100 (the scene gets a tenth)
-  Label Label16;     // "Průhlednost": resets the opacity
-  Label Label17;     // the transparency as "N%"
-  ScrollBar HScroll5;  // opacity, 100 (opaque, at the left) down to 0
-  Label Label18;     // "Zoom": resets the zoom
-  Label Label19;     // the zoom as "Nx"
-  ScrollBar HScroll6;  // zoom in percent, 0..1000
-  Label Label2;      // "> > O K <<": save and close
-  Label Label1;      // "> > Z R U Š I T < <": close without saving
+  Label Label3;                // ". . . o p r o g r a m u . . ." banner: opens the about box
+  Frame Frame1;                // "Rotace": the three turning speeds
+  Label Label4;                // "X": resets the X speed
+  Label Label5;                // the X speed as a number
+  Label Label6;                // "Y": resets the Y speed
+  Label Label7;                // the Y speed as a number
+  Label Label8;                // "Z": resets the Z speed
+  Label Label9;                // the Z speed as a number
+  ScrollBar HScroll1;          // X turning speed, 0..100
+  ScrollBar HScroll2;          // Y turning speed, 0..100
+  ScrollBar HScroll3;          // Z turning speed, 0..100
+  CheckBox Check1;             // texture shown as a reflection
+  CheckBox Check2;             // frames-per-second figure shown
+  Image Image4;                // back faces shown / hidden: the picture the user clicks
+  Image Image5;                // hidden: holds the other back-face picture
+  Image Image6;                // hidden: the spare slot the two pictures swap through
+  Frame Frame2;                // the render-mode pictures, no border
+  Image Image1;                // render mode "1", points
+  Image Image2;                // render mode "2", wire frame
+  Image Image3;                // render mode "3", solid
+  Shape Shape1;                // the marker around the chosen render mode
+  Label Label10;               // "Textura :": chooses the texture
+  Label Label12;               // "Zobrazit texturu": opens the texture viewer
+  TextBox Text1;               // the texture's path, red when the file is missing
+  Label Label11;               // "Model :": chooses the model
+  Label Label20;               // the model's polygon count
+  TextBox Text2;               // the model's path, red when the file is missing
+  Label Label13;               // "Rozšířené": heading of the lower part
+  Line Line1, Line2;           // the rule either side of Label13
+  Label Label15;               // "Filtrování textury": resets the filtering
+  Label Label14;               // the filtering as "Nx"
+  ScrollBar HScroll4;          // texture filtering, 0..100 (the scene gets a tenth)
+  Label Label16;               // "Průhlednost": resets the opacity
+  Label Label17;               // the transparency as "N%"
+  ScrollBar HScroll5;          // opacity, 100 (opaque, at the left) down to 0
+  Label Label18;               // "Zoom": resets the zoom
+  Label Label19;               // the zoom as "Nx"
+  ScrollBar HScroll6;          // zoom in percent, 0..1000
+  Label Label2;                // "> > O K <<": save and close
+  Label Label1;                // "> > Z R U Š I T < <": close without saving
   CommonDialog CommonDialog1;  // the open-file dialog of both choosers
 
  private:

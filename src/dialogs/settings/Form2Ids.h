@@ -1,12 +1,12 @@
-// Control ids of the settings dialog's window, shared by its view and the end-to-end driver.
+// The settings dialog's window class and control ids, shared by its view and the end-to-end
+// driver.
 #pragma once
 
-namespace kordava {
+namespace kordava::form2 {
 
-// The dialog's window class and caption.
-inline constexpr wchar_t kForm2Class[] = L"KordavaSettingsDialog";
+inline constexpr wchar_t kClassName[] = L"KordavaSettingsDialog";
 
-enum Form2ControlId : int {
+enum ControlId : int {
   IDC_Label1 = 1001,
   IDC_Label2,
   IDC_Label3,
@@ -50,4 +50,4 @@ enum Form2ControlId : int {
   IDC_Line2,
 };
 
-}  // namespace kordava
+}  // namespace kordava::form2

@@ -16,6 +16,9 @@
 #include "resource.h"
 
 namespace kordava {
+
+using namespace form2;
+
 namespace {
 
 // A fixed tool window with a close box only: no task-bar button, no minimise, maximise or sizing.
@@ -63,12 +66,11 @@ struct Overloaded : F... {
 };
 
 // The control behind a state; a line is none.
-const Control* ControlOf(const std::variant<Label*, ScrollBar*, CheckBox*, TextBox*, Image*,
-                                            Shape*, Frame*, const Line*>& state) {
-  return std::visit(
-      Overloaded{[](const Line*) -> const Control* { return nullptr; },
-                 [](const Control* control) { return control; }},
-      state);
+const Control* ControlOf(const std::variant<Label*, ScrollBar*, CheckBox*, TextBox*, Image*, Shape*,
+                                            Frame*, const Line*>& state) {
+  return std::visit(Overloaded{[](const Line*) -> const Control* { return nullptr; },
+                               [](const Control* control) { return control; }},
+                    state);
 }
 
 bool operator!=(const RECT& a, const RECT& b) {
@@ -77,17 +79,16 @@ bool operator!=(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-void Form2Win32::Create(HINSTANCE instance, Form2& form) {
+void Form2Win32::Create(HINSTANCE instance) {
   instance_ = instance;
-  form_ = &form;
 
-  RegisterWindowClass(instance, {.name = kForm2Class,
+  RegisterWindowClass(instance, {.name = form2::kClassName,
                                  .procedure = ObjectWindowProc<Form2Win32>,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
 
   // Made at the system's default place; its size follows once the monitor's DPI is known.
-  hwnd_ = CreateWindowExW(kExStyle, kForm2Class, Widen(Form2::kCaption).c_str(), kStyle,
+  hwnd_ = CreateWindowExW(kExStyle, form2::kClassName, Widen(Form2::kCaption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
   if (!hwnd_) throw SystemError("Okno nastavení nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
@@ -102,7 +103,8 @@ void Form2Win32::Create(HINSTANCE instance, Form2& form) {
   ApplyDpi(WindowDpi(hwnd_));
 }
 
-void Form2Win32::Show() {
+void Form2Win32::LoadAndShow() {
+  form_.Form_Load();
   Refresh();
   ShowWindow(hwnd_, SW_SHOW);
   UpdateWindow(hwnd_);
@@ -111,9 +113,9 @@ void Form2Win32::Show() {
 }
 
 void Form2Win32::DescribeControls() {
-  Form2& f = *form_;
+  Form2& f = form_;
   auto add = [&](int id, State state, const Control* container = nullptr,
-                 void (Form2::*click)() = nullptr, void (Form2::*mouseMove)() = nullptr) {
+                 void(Form2::*click)() = nullptr, void(Form2::*mouseMove)() = nullptr) {
     items_.push_back(Item{id, state, container, click, mouseMove, nullptr, {}});
   };
   // Creation order is the tab order of the bars, check boxes and text boxes, and puts the frames
@@ -168,49 +170,48 @@ void Form2Win32::CreateControls() {
     DWORD style = WS_CLIPSIBLINGS;
     DWORD exStyle = 0;
     std::string text;
-    std::visit(
-        Overloaded{
-            [&](const Label* label) {
-              style |= kLabelStyle | AlignmentStyle(*label);
-              text = label->text;
-            },
-            [&](const ScrollBar*) {
-              windowClass = WC_SCROLLBARW;
-              style |= SBS_HORZ | WS_TABSTOP;
-            },
-            [&](const CheckBox* check) {
-              // Not an automatic check box: a click goes to the form, which sets the state.
-              windowClass = WC_BUTTONW;
-              style |= BS_CHECKBOX | WS_TABSTOP;
-              text = check->text;
-            },
-            [&](const TextBox* box) {
-              windowClass = WC_EDITW;
-              style |= ES_AUTOHSCROLL | WS_TABSTOP | (box->readOnly ? ES_READONLY : 0);
-              exStyle = WS_EX_CLIENTEDGE;
-            },
-            [&](const Image*) { style |= SS_OWNERDRAW | SS_NOTIFY; },
-            // Only its outline belongs to the window (a region, set with its size), so the
-            // picture inside stays visible and clickable.
-            [&](const Shape*) {},
-            [&](const Frame* frame) {
-              if (frame->bordered) {
-                windowClass = WC_BUTTONW;
-                style |= BS_GROUPBOX;
-                text = frame->text;
-              }
-            },
-            [&](const Line*) { style |= SS_ETCHEDHORZ; },
-        },
-        item.state);
+    std::visit(Overloaded{
+                   [&](const Label* label) {
+                     style |= kLabelStyle | AlignmentStyle(*label);
+                     text = label->text;
+                   },
+                   [&](const ScrollBar*) {
+                     windowClass = WC_SCROLLBARW;
+                     style |= SBS_HORZ | WS_TABSTOP;
+                   },
+                   [&](const CheckBox* check) {
+                     // Not an automatic check box: a click goes to the form, which sets the state.
+                     windowClass = WC_BUTTONW;
+                     style |= BS_CHECKBOX | WS_TABSTOP;
+                     text = check->text;
+                   },
+                   [&](const TextBox* box) {
+                     windowClass = WC_EDITW;
+                     style |= ES_AUTOHSCROLL | WS_TABSTOP | (box->readOnly ? ES_READONLY : 0);
+                     exStyle = WS_EX_CLIENTEDGE;
+                   },
+                   [&](const Image*) { style |= SS_OWNERDRAW | SS_NOTIFY; },
+                   // Only its outline belongs to the window (a region, set with its size), so the
+                   // picture inside stays visible and clickable.
+                   [&](const Shape*) {},
+                   [&](const Frame* frame) {
+                     if (frame->bordered) {
+                       windowClass = WC_BUTTONW;
+                       style |= BS_GROUPBOX;
+                       text = frame->text;
+                     }
+                   },
+                   [&](const Line*) { style |= SS_ETCHEDHORZ; },
+               },
+               item.state);
     item.hwnd = CreateChild(hwnd_, item.id, windowClass, text, style, exStyle, nowhere);
     item.shown.text = text;
     if (item.mouseMove)
       SetWindowSubclass(item.hwnd, ChildProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    const bool takesToolTip =
-        std::holds_alternative<Label*>(item.state) || std::holds_alternative<Image*>(item.state) ||
-        std::holds_alternative<CheckBox*>(item.state) ||
-        std::holds_alternative<TextBox*>(item.state);
+    const bool takesToolTip = std::holds_alternative<Label*>(item.state) ||
+                              std::holds_alternative<Image*>(item.state) ||
+                              std::holds_alternative<CheckBox*>(item.state) ||
+                              std::holds_alternative<TextBox*>(item.state);
     if (takesToolTip) toolTips_.Add(item.hwnd, ControlOf(item.state)->toolTip);
     if (const auto* bar = std::get_if<ScrollBar*>(&item.state)) {
       SCROLLINFO info{};
@@ -244,12 +245,11 @@ void Form2Win32::ApplyDpi(UINT dpi) {
 }
 
 HFONT Form2Win32::FontOf(const Item& item) const {
-  const FontKind kind = std::visit(
-      Overloaded{[](const Label* label) { return label->font; },
-                 [](const CheckBox* check) { return check->font; },
-                 [](const TextBox* box) { return box->font; },
-                 [](const auto*) { return FontKind::Standard; }},
-      item.state);
+  const FontKind kind = std::visit(Overloaded{[](const Label* label) { return label->font; },
+                                              [](const CheckBox* check) { return check->font; },
+                                              [](const TextBox* box) { return box->font; },
+                                              [](const auto*) { return FontKind::Standard; }},
+                                   item.state);
   return kind == FontKind::Bold ? boldFont_.get() : standardFont_.get();
 }
 
@@ -364,8 +364,7 @@ void Form2Win32::RefreshItem(Item& item) {
   shown.picture = picture;
   if (state->enabled != shown.enabled) EnableWindow(item.hwnd, state->enabled);
   shown.enabled = state->enabled;
-  if (state->visible != shown.visible)
-    ShowWindow(item.hwnd, state->visible ? SW_SHOWNA : SW_HIDE);
+  if (state->visible != shown.visible) ShowWindow(item.hwnd, state->visible ? SW_SHOWNA : SW_HIDE);
   shown.visible = state->visible;
 }
 
@@ -382,7 +381,7 @@ Form2Win32::Item* Form2Win32::Find(int id) {
 }
 
 void Form2Win32::Run(void (Form2::*handler)()) {
-  (form_->*handler)();
+  (form_.*handler)();
   Refresh();
 }
 
@@ -466,7 +465,7 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETCURSOR:
       if (Item* about = Find(IDC_Label3);
-          about && form_->Label3.pointer == Pointer::ArrowQuestion &&
+          about && form_.Label3.pointer == Pointer::ArrowQuestion &&
           SetCursorOver(about->hwnd, wParam, lParam, ArrowQuestionCursor()))
         return TRUE;
       break;
@@ -487,11 +486,12 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter) {
-  static Form2Win32 window;
-  static Form2 form(host, Nastaveni, window, counter);
-  window.Create(instance, form);
-  form.Form_Load();
-  window.Show();
+  if (OpenView<Form2Win32>()) return;  // one dialog a process
+  auto dialog = std::make_unique<Form2Win32>(host, counter);
+  dialog->Create(instance);
+  auto& view = TheView<Form2Win32>();
+  view = std::move(dialog);
+  view->LoadAndShow();
 }
 
 }  // namespace kordava

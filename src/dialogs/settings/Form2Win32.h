@@ -8,22 +8,25 @@
 #include <variant>
 #include <vector>
 
-#include "dialogs/settings/Form2.h"
 #include "dialogs/ControlsWin32.h"
+#include "dialogs/settings/Form2.h"
 #include "platform/win32/Window.h"
 
 namespace kordava {
 
 class Form2Win32 final : public Form2Window {
  public:
-  Form2Win32() = default;
+  // The dialog over the process's settings record.
+  Form2Win32(Host& host, PolygonCounter& counter) : form_(host, Nastaveni, *this, counter) {}
   Form2Win32(const Form2Win32&) = delete;
   Form2Win32& operator=(const Form2Win32&) = delete;
 
-  // Makes the hidden window and its controls; `form` receives their events.
-  void Create(HINSTANCE instance, Form2& form);
-  // Brings every control up to date and shows the window with the focus on the first bar.
-  void Show();
+  // Makes the hidden window and its controls from the form's state.
+  void Create(HINSTANCE instance);
+  // Runs the form's load (message boxes and open-file dialogs included) and then shows the
+  // window, every control up to date, with the focus on the first bar.
+  void LoadAndShow();
+  bool IsOpen() const { return hwnd_ != nullptr; }
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(hwnd_); }
 
  private:
@@ -77,9 +80,9 @@ class Form2Win32 final : public Form2Window {
   LRESULT OnControlColour(HDC dc, HWND child);
   void OnDrawItem(const DRAWITEMSTRUCT& draw);
 
+  Form2 form_;
   HWND hwnd_ = nullptr;
   HINSTANCE instance_ = nullptr;
-  Form2* form_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   FontHandle standardFont_;
   FontHandle boldFont_;

@@ -7,6 +7,7 @@
 #include "base/win32/Unicode.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
+#include "dialogs/viewer/Form3Ids.h"
 #include "platform/win32/HostWin32.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/Window.h"
@@ -15,7 +16,7 @@
 namespace kordava {
 namespace {
 
-using namespace viewer;
+using namespace form3;
 
 constexpr wchar_t kViewportClass[] = L"KordavaViewerViewport";
 constexpr wchar_t kCanvasClass[] = L"KordavaViewerCanvas";
@@ -98,8 +99,6 @@ class Form3Win32 {
   Form3Win32(const Form3Win32&) = delete;
   Form3Win32& operator=(const Form3Win32&) = delete;
 
-  static Form3Win32* open;  // the one viewer window while it exists
-
   // Runs the load steps and makes the picture ready to show; false when the viewer closes
   // before it is shown.
   bool Load(Host& host) {
@@ -115,9 +114,11 @@ class Form3Win32 {
     RECT client{};
     GetClientRect(hwnd_, &client);
     form_.Form_Resize(client.right, client.bottom);
-    Push();
+    Refresh();
     UpdateWindow(hwnd_);
+    SetFocus(picture1_);
   }
+  bool IsOpen() const { return hwnd_ != nullptr; }
   HWND hwnd() const { return hwnd_; }
 
  private:
@@ -127,8 +128,8 @@ class Form3Win32 {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintCanvas();
   // Shows what the form's state holds now.
-  void Push();
-  static void PushScrollBar(HWND window, const ScrollBar& bar);
+  void Refresh();
+  static void RefreshScrollBar(HWND window, const ScrollBar& bar);
 
   HINSTANCE instance_;
   Form3 form_;
@@ -137,14 +138,15 @@ class Form3Win32 {
        image1_ = nullptr;
   HICON informationIcon_ = nullptr;  // shared resource icon, not destroyed
   std::unique_ptr<CanvasBitmap> canvas_;
+  // Picture1, Picture2, HScroll1, VScroll1: the viewport and the canvas inside it both take the
+  // focus, which the dialog manager's own Tab order cannot give.
+  TabOrder tabOrder_;
 };
-
-Form3Win32* Form3Win32::open = nullptr;
 
 void RegisterClasses(HINSTANCE instance, WNDPROC windowProc, WNDPROC canvasProc) {
   static bool registered = false;
   if (registered) return;
-  RegisterWindowClass(instance, {.name = kForm3ClassName,
+  RegisterWindowClass(instance, {.name = form3::kClassName,
                                  .procedure = windowProc,
                                  .background = ClassBackground::ButtonFace,
                                  .icon = IDI_KORDAVA});
@@ -163,12 +165,12 @@ void Form3Win32::Create() {
       WindowSizeForClient(TwipsToPixels(kClientWidthTwips, dpi),
                           TwipsToPixels(kClientHeightTwips, dpi), kStyle, kExStyle, dpi);
   // No owner: the viewer has its own task-bar button and may lie behind the settings dialog.
-  hwnd_ = CreateWindowExW(kExStyle, kForm3ClassName, Widen(form_.Caption).c_str(), kStyle,
+  hwnd_ = CreateWindowExW(kExStyle, form3::kClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                           instance_, this);
   if (!hwnd_) throw SystemError("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
-  SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
-  // Until it is shown, a failure takes the window with it; the object then goes with its owner.
+  SetPropW(hwnd_, kTabOrderProp, &tabOrder_);
+  // Until it is shown, a failure takes the window with it; the view then goes.
   SetUpOrDestroy(hwnd_, [&] {
     picture1_ = CreateChild(hwnd_, IDC_Picture1, kViewportClass, "",
                             WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP, WS_EX_CLIENTEDGE,
@@ -187,7 +189,8 @@ void Form3Win32::Create() {
         LoadImageW(instance_, MAKEINTRESOURCEW(IDI_TEXTURE_INFO), IMAGE_ICON, 16, 16, LR_SHARED));
     if (informationIcon_)
       SendMessageW(image1_, STM_SETICON, reinterpret_cast<WPARAM>(informationIcon_), 0);
-    Push();
+    tabOrder_.windows = {picture1_, picture2_, hScroll1_, vScroll1_};
+    Refresh();
   });
 }
 
@@ -213,34 +216,30 @@ void Form3Win32::PaintCanvas() {
 
 LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY: {
-      // The window and its picture are gone; the next opening starts afresh.
-      HWND window = hwnd_;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      RemovePropW(window, kDialogNavigationProp);
-      if (open == this) open = nullptr;
-      delete this;
-      return DefWindowProcW(window, message, wParam, lParam);
-    }
+    case WM_NCDESTROY:
+      // The picture's memory goes with the window; the next opening starts afresh.
+      RemovePropW(hwnd_, kTabOrderProp);
+      canvas_.reset();
+      break;
     case WM_SIZE:
       // Minimised, the client area reports 0 x 0; the form keeps its layout then.
       if (picture1_) {
         form_.Form_Resize(LOWORD(lParam), HIWORD(lParam));
-        Push();
+        Refresh();
       }
       return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lParam) == hScroll1_) ApplyScroll(form_.HScroll1, wParam);
-      Push();
+      Refresh();
       return 0;
     case WM_VSCROLL:
       if (reinterpret_cast<HWND>(lParam) == vScroll1_) ApplyScroll(form_.VScroll1, wParam);
-      Push();
+      Refresh();
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDC_Image1 && HIWORD(wParam) == STN_CLICKED) {
         form_.Image1_Click();
-        Push();
+        Refresh();
       }
       return 0;
     case WM_SETCURSOR:
@@ -257,7 +256,7 @@ LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
+void Form3Win32::RefreshScrollBar(HWND window, const ScrollBar& bar) {
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
@@ -270,31 +269,32 @@ void Form3Win32::PushScrollBar(HWND window, const ScrollBar& bar) {
   EnableWindow(window, bar.enabled ? TRUE : FALSE);
 }
 
-void Form3Win32::Push() {
+void Form3Win32::Refresh() {
   SetControlText(hwnd_, form_.Caption);
   MoveTo(picture1_, form_.Picture1.place);
   MoveTo(picture2_, form_.Picture2.place);
   MoveTo(hScroll1_, form_.HScroll1.place);
   MoveTo(vScroll1_, form_.VScroll1.place);
   MoveTo(image1_, form_.Image1.place);
-  PushScrollBar(hScroll1_, form_.HScroll1);
-  PushScrollBar(vScroll1_, form_.VScroll1);
+  RefreshScrollBar(hScroll1_, form_.HScroll1);
+  RefreshScrollBar(vScroll1_, form_.VScroll1);
 }
 
 }  // namespace
 
 void ShowTextureViewer(HINSTANCE instance, Host& host) {
-  if (Form3Win32* viewer = Form3Win32::open) {
+  if (Form3Win32* viewer = OpenView<Form3Win32>()) {
     if (IsIconic(viewer->hwnd())) ShowWindow(viewer->hwnd(), SW_RESTORE);
     SetForegroundWindow(viewer->hwnd());
     return;
   }
+  // Each opening reads the texture afresh.
   auto viewer = std::make_unique<Form3Win32>(instance, host);
   if (!viewer->Load(host)) return;
   viewer->Create();
-  // From here the window owns the object and deletes it when it is destroyed.
-  Form3Win32::open = viewer.release();
-  Form3Win32::open->Show();
+  auto& view = TheView<Form3Win32>();
+  view = std::move(viewer);
+  view->Show();
 }
 
 }  // namespace kordava

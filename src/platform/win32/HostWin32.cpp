@@ -8,9 +8,11 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 #include "base/win32/Unicode.h"
+#include "platform/win32/Window.h"
 
 namespace kordava {
 namespace {
@@ -47,12 +49,36 @@ LRESULT CALLBACK BoxTopmostHook(int code, WPARAM wParam, LPARAM lParam) {
 
 void Dispatch(MSG& msg) {
   HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (const auto* order =
+          root ? static_cast<const TabOrder*>(GetPropW(root, kTabOrderProp)) : nullptr;
+      order && order->Handle(msg))
+    return;
   if (root && GetPropW(root, kDialogNavigationProp) && IsDialogMessageW(root, &msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
 
 }  // namespace
+
+bool TabOrder::Handle(const MSG& msg) const {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || windows.empty()) return false;
+  const bool backwards = GetKeyState(VK_SHIFT) < 0;
+  const std::size_t count = windows.size();
+  const auto focused = std::find(windows.begin(), windows.end(), GetFocus());
+  // From outside the order, Tab starts at its first window and Shift+Tab at its last.
+  const std::size_t from = focused != windows.end()
+                               ? static_cast<std::size_t>(focused - windows.begin())
+                           : backwards ? 0
+                                       : count - 1;
+  for (std::size_t step = 1; step <= count; ++step) {
+    HWND next = windows[(from + (backwards ? count - step : step)) % count];
+    if (IsWindowVisible(next) && IsWindowEnabled(next)) {
+      SetFocus(next);
+      break;
+    }
+  }
+  return true;
+}
 
 HostWin32& TheHost() {
   static HostWin32 host;

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/win32/Unicode.h"
@@ -17,13 +18,20 @@ std::string ErrorText(const char* what, LONG code) {
          std::string(what) + ", chyba " + std::to_string(code) + ").";
 }
 
+// An open registry key, closed however the scope is left.
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using OpenKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
 }  // namespace
 
 std::optional<std::string> RegistryStore::Read(std::string_view key) {
-  HKEY hkey = nullptr;
-  LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &hkey);
+  HKEY opened = nullptr;
+  LONG status = RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_QUERY_VALUE, &opened);
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegOpenKeyExW", status));
+  const OpenKey hkey(opened);
 
   const std::wstring name = Widen(key);
   std::optional<std::string> result;
@@ -31,7 +39,7 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
   // The value may change size between the two calls; a few rounds settle it.
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD type = 0, bytes = 0;
-    status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &bytes);
+    status = RegQueryValueExW(hkey.get(), name.c_str(), nullptr, &type, nullptr, &bytes);
     if (status == ERROR_FILE_NOT_FOUND) break;
     if (status != ERROR_SUCCESS) break;
     if (type != REG_SZ && type != REG_EXPAND_SZ) {
@@ -40,7 +48,7 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
     }
     std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
     DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type,
+    status = RegQueryValueExW(hkey.get(), name.c_str(), nullptr, &type,
                               reinterpret_cast<BYTE*>(buffer.data()), &got);
     if (status == ERROR_MORE_DATA) continue;
     if (status != ERROR_SUCCESS) break;
@@ -51,7 +59,6 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
     result = Narrow(text);
     break;
   }
-  RegCloseKey(hkey);
   if (notText) throw NotTextError("the value " + std::string(key) + " is no text");
   if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegQueryValueExW", status));
@@ -59,16 +66,16 @@ std::optional<std::string> RegistryStore::Read(std::string_view key) {
 }
 
 void RegistryStore::Write(std::string_view key, std::string_view text) {
-  HKEY hkey = nullptr;
+  HKEY created = nullptr;
   LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_SET_VALUE, nullptr, &hkey, nullptr);
+                                KEY_SET_VALUE, nullptr, &created, nullptr);
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegCreateKeyExW", status));
+  const OpenKey hkey(created);
   const std::wstring name = Widen(key);
   const std::wstring value = Widen(text);
-  status =
-      RegSetValueExW(hkey, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(hkey);
+  status = RegSetValueExW(hkey.get(), name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   if (status != ERROR_SUCCESS) throw StoreError(ErrorText("RegSetValueExW", status));
 }
 

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Formats the C++ sources with the repository's .clang-format. With --check it changes nothing,
+# lists the files that differ and fails when there are any: the test command runs it so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+format=clang-format-14
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [[ "${1:-}" != --check ]]; then
+  "$format" -i "${files[@]}"
+  exit
+fi
+unformatted=()
+for file in "${files[@]}"; do
+  "$format" "$file" | cmp -s - "$file" || unformatted+=("$file")
+done
+if ((${#unformatted[@]})); then
+  printf 'not formatted: %s\n' "${unformatted[@]}" >&2
+  echo "bash scripts/format.sh formats them" >&2
+  exit 1
+fi
