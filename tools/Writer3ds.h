@@ -26,7 +26,8 @@ inline void PutFloat(Bytes& b, float f) {
   Put32(b, v);
 }
 inline void PutName(Bytes& b, std::string_view name) {
-  b.insert(b.end(), name.begin(), name.end());
+  // Byte by byte: GCC 12 at -O3 takes a range insert of a short name for an overflow.
+  for (const char c : name) b.push_back(static_cast<std::uint8_t>(c));
   b.push_back(0);
 }
 inline void Append(Bytes& b, const Bytes& more) {
