@@ -8,5 +8,5 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench
 mkdir -p build/bench/files
 build/bench/bench/bench_load3ds build/bench/files
-build/bench/bench/bench_frame tools/Kordava/model1.3ds tools/Kordava/textura1.jpg 600
+build/bench/bench/bench_frame tools/Kordava/model1.3ds tools/Kordava/textura1.jpg 600 build/bench/files
 build/bench/bench/bench_startup tools/Kordava/model1.3ds tools/Kordava/textura1.jpg
