@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,7 +25,8 @@ struct MeshData {
   ModelData model;  // the reader's, until the first draw prepares it
   bool smooth = true;
   std::size_t faceCount = 0;
-  MeshArrays arrays;  // made at the first draw; emptied once they are in buffer objects
+  std::future<MeshArrays> building;  // the arrays being made while the context is
+  MeshArrays arrays;  // made by the first draw; emptied once they are in buffer objects
   bool prepared = false;
   // The arrays in the driver's memory, a buffer object each (positions, normals, texture
   // coordinates, indices); 0 for one drawn from here.
@@ -45,6 +48,9 @@ namespace {
 
 struct Texture {
   std::string name;
+  std::string path;
+  bool decoded = false;  // the file is read (the picture is then known, or known to be none)
+  std::future<std::optional<Picture>> decoding;  // while the context is made
   Picture picture;  // until it is handed to OpenGL; empty when the file gave nothing
   bool usable = false;
   GLuint glName = 0;
@@ -108,6 +114,16 @@ void Upload(Texture& texture) {
     ShrinkToFit(level, std::max(level.width, level.height) / 2);
   }
   texture.picture = {};
+}
+
+// Decodes the picture, or takes it from its decoding, once.
+void Settle(Texture& texture) {
+  if (texture.decoded) return;
+  std::optional<Picture> picture =
+      texture.decoding.valid() ? texture.decoding.get() : LoadPictureFile(texture.path);
+  texture.decoded = true;
+  texture.usable = picture.has_value();
+  if (picture) texture.picture = std::move(*picture);
 }
 
 void ApplyFilter(Texture& texture, float level, float maxAnisotropy) {
@@ -221,6 +237,7 @@ struct EngineState {
     glMatrixMode(GL_MODELVIEW);
   }
 
+  void StartFirstFrameWork();
   void Prepare(MeshData& mesh);
   void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh);
@@ -235,12 +252,31 @@ void EngineState::DeleteBuffers(MeshData& mesh) {
   mesh.buffers = {};
 }
 
+// Making a context takes a while (tens of milliseconds on a software renderer), and needs no
+// picture and no mesh: the pictures are decoded and the meshes prepared on threads of their own
+// meanwhile. Only a frame starts this, so loading a model to count its faces stays cheap.
+void EngineState::StartFirstFrameWork() {
+  for (Texture& texture : textures)
+    if (!texture.decoded && !texture.decoding.valid())
+      texture.decoding =
+          std::async(std::launch::async, [path = texture.path] { return LoadPictureFile(path); });
+  for (const auto& mesh : meshes) {
+    MeshData& m = *mesh->data_;
+    if (m.prepared || m.building.valid() || m.faceCount == 0) continue;
+    m.building =
+        std::async(std::launch::async, [model = std::move(m.model), smooth = m.smooth]() mutable {
+          return BuildMeshArrays(std::move(model), smooth);
+        });
+  }
+}
+
 // Builds the arrays of a newly loaded model and, where the driver has buffer objects, hands them
 // over once, array by array, each freed here as soon as the driver holds it (so the model is
 // never held twice whole). An array the driver cannot take is drawn from here.
 void EngineState::Prepare(MeshData& mesh) {
   DeleteBuffers(mesh);
-  mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
+  mesh.arrays = mesh.building.valid() ? mesh.building.get()
+                                      : BuildMeshArrays(std::move(mesh.model), mesh.smooth);
   mesh.model = {};
   mesh.prepared = true;
   MeshArrays& arrays = mesh.arrays;
@@ -423,6 +459,7 @@ void Engine3D::ClearFrame(std::int32_t) {
   s.frameDrawable = false;
   if (s.released) return;
   if (!s.context) {
+    s.StartFirstFrameWork();
     s.MakeContext();
   } else {
     if (!s.context->Usable()) return;  // the window is gone: the frame goes nowhere
@@ -476,8 +513,10 @@ void Scene3D::DrawScene(std::int16_t) {
   EngineState& s = *engine_.state_;
   // The window may have gone since the frame began (a stop in the event pump).
   if (!s.frameDrawable || !s.context->Usable()) return;
-  for (Texture& texture : s.textures)
+  for (Texture& texture : s.textures) {
+    Settle(texture);
     if (texture.usable && !texture.glName) Upload(texture);
+  }
   for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
 }
 
@@ -492,10 +531,7 @@ std::int32_t Scene3D::LoadTextureFile(std::string_view path, std::int32_t, std::
   EngineState& s = *engine_.state_;
   Texture texture;
   texture.name = name;
-  if (auto picture = LoadPictureFile(path)) {
-    texture.picture = std::move(*picture);
-    texture.usable = true;
-  }
+  texture.path = path;  // decoded for the first frame that needs it
   // A name registered again takes the new picture under its old id.
   for (std::size_t i = 0; i < s.textures.size(); ++i)
     if (s.textures[i].name == name) {
@@ -547,6 +583,7 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
   ModelData model = Read3dsFile(path);
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
+  data_->building = {};  // a preparation of the model before is waited for and dropped
   data_->faceCount = model.FaceCount();
   data_->model = std::move(model);
   data_->smooth = smooth != 0;
