@@ -270,36 +270,59 @@ class ExtraVertices {
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
-  for (std::size_t i = 1; i < model.positions.size(); i += 3)
-    model.positions[i] = -model.positions[i];
+  InParallel(model.VertexCount(), ThreadsFor(model.FaceCount()),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               for (std::size_t v = begin; v < end; ++v)
+                 model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
+             });
   for (std::size_t f = 0; f + 2 < model.indices.size(); f += 3)
     std::swap(model.indices[f + 1], model.indices[f + 2]);
 }
 
 void CentreAndFit(ModelData& model, bool fit) {
-  if (model.positions.empty()) return;
-  float low[3], high[3];
-  for (int k = 0; k < 3; ++k) low[k] = high[k] = model.positions[k];
-  for (std::size_t i = 0; i < model.positions.size(); ++i) {
-    const int k = static_cast<int>(i % 3);
-    low[k] = std::min(low[k], model.positions[i]);
-    high[k] = std::max(high[k], model.positions[i]);
-  }
-  // Centre and radius in double: a file may hold coordinates near the float range's ends.
-  double centre[3], radius2 = 0;
-  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(low[k]) + high[k]) / 2;
-  for (std::size_t v = 0; v < model.VertexCount(); ++v) {
-    double d2 = 0;
+  const std::size_t vertices = model.VertexCount();
+  if (vertices == 0) return;
+  const std::size_t threads = ThreadsFor(model.FaceCount());
+  const float* p = model.positions.data();
+  // The box, each thread over its range, then together.
+  struct Box {
+    float low[3], high[3];
+  };
+  std::vector<Box> boxes(threads, Box{{p[0], p[1], p[2]}, {p[0], p[1], p[2]}});
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    Box& box = boxes[part];
+    for (std::size_t v = begin; v < end; ++v)
+      for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], p[v * 3 + k]);
+        box.high[k] = std::max(box.high[k], p[v * 3 + k]);
+      }
+  });
+  Box box = boxes[0];
+  for (const Box& b : boxes)
     for (int k = 0; k < 3; ++k) {
-      const double d = model.positions[v * 3 + k] - centre[k];
-      d2 += d * d;
+      box.low[k] = std::min(box.low[k], b.low[k]);
+      box.high[k] = std::max(box.high[k], b.high[k]);
     }
-    radius2 = std::max(radius2, d2);
-  }
-  const double radius = std::sqrt(radius2);
+  // Centre and radius in double: a file may hold coordinates near the float range's ends.
+  double centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.low[k]) + box.high[k]) / 2;
+  std::vector<double> radii2(threads, 0.0);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    for (std::size_t v = begin; v < end; ++v) {
+      double d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = p[v * 3 + k] - centre[k];
+        d2 += d * d;
+      }
+      radii2[part] = std::max(radii2[part], d2);
+    }
+  });
+  const double radius = std::sqrt(*std::max_element(radii2.begin(), radii2.end()));
   const double factor = fit && radius > 0 ? kStandardRadius / radius : 1.0;
-  for (std::size_t i = 0; i < model.positions.size(); ++i)
-    model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t i = begin * 3; i < end * 3; ++i)
+      model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
+  });
 }
 
 MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
