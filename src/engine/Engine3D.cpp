@@ -278,6 +278,7 @@ void EngineState::Prepare(MeshData& mesh) {
   mesh.arrays = mesh.building.valid() ? mesh.building.get()
                                       : BuildMeshArrays(std::move(mesh.model), mesh.smooth);
   mesh.model = {};
+  ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
   mesh.prepared = true;
   MeshArrays& arrays = mesh.arrays;
   mesh.indexCount = arrays.indices.size();

@@ -358,14 +358,14 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   ResizeInLargePages(used, vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     ExtraVertices& mine = extras[part];
-    std::vector<std::uint32_t> at, atGroups;
+    std::vector<std::uint32_t> atGroups;
     std::vector<Vec3> faceNormals, normals;
     for (std::size_t p = begin; p < end; ++p) {
       const std::size_t from = by.Begin(p), count = by.end[p] - from;
       if (count == 0) continue;
-      at.assign(by.corners.begin() + static_cast<std::ptrdiff_t>(from),
-                by.corners.begin() + static_cast<std::ptrdiff_t>(from + count));
-      std::sort(at.begin(), at.end());
+      // The position's corners are this thread's alone: put back in corner order in place.
+      std::uint32_t* at = by.corners.data() + from;
+      std::sort(at, at + count);
       faceNormals.resize(count);
       normals.resize(count);
       atGroups.resize(count);
