@@ -1,8 +1,9 @@
 // Frame cost: processor time per frame of the saver's scene at 1920 x 1080 offscreen, with the
 // default heart and with a generated model of about a million faces, beside a bare loop that
 // draws the same arrays with the same OpenGL state and nothing else, once from client-side
-// arrays (OpenGL 1.1) and once from buffer objects. Processor time counts every thread of the
-// process, the software renderer's included.
+// arrays (OpenGL 1.1) and once from buffer objects; and the heart on two such monitors (two
+// viewports on a 3840 x 1080 window). Processor time counts every thread of the process, the
+// software renderer's included.
 //   bench_frame MODEL TEXTURE [FRAMES [FOLDER]]   FOLDER holds the generated model (/tmp)
 #define GL_GLEXT_PROTOTYPES  // the buffer object functions, which libOpenGL exports
 #include <time.h>
@@ -33,10 +34,13 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The saver's scene through the engine, as the frame loop drives it (without the event pump).
-double EngineFrames(const char* model, const char* texture, int frames) {
+// The saver's scene through the engine, as the frame loop drives it (without the event pump),
+// drawn once or, as on two such monitors side by side, into two viewports of a window twice as
+// wide.
+double EngineFrames(const char* model, const char* texture, int frames, int viewports = 1) {
   Engine3D engine;
-  engine.UseContextFactory([](WindowHandle) { return CreateOffscreenContext(kWidth, kHeight); });
+  engine.UseContextFactory(
+      [viewports](WindowHandle) { return CreateOffscreenContext(kWidth * viewports, kHeight); });
   engine.AttachWindow(1, -1);
   engine.SetEngineOption(1);
   Scene3D scene(engine);
@@ -54,6 +58,8 @@ double EngineFrames(const char* model, const char* texture, int frames) {
   mesh->SetScaling(1, 1, 1);
   mesh->SetFaceCulling(3);
   mesh->SetReflection(0, 0, -1);
+  if (viewports == 2)
+    engine.SetViewports({{0, 0, kWidth, kHeight, false}, {kWidth, 0, kWidth, kHeight, true}});
   const auto frame = [&] {
     engine.ClearFrame(0);
     scene.DrawScene(-1);
@@ -179,5 +185,12 @@ int main(int argc, char** argv) {
       bench::MakeGridFile(folder / "kordava_bench_1m_faces.3ds", bench::kMaxGridSide, 16);
   Compare("default heart", argv[1], argv[2], frames);
   Compare("a model of 1036800 faces", large.c_str(), argv[2], std::max(10, frames / 20));
+  double one = 1e9, two = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    one = std::min(one, EngineFrames(argv[1], argv[2], frames));
+    two = std::min(two, EngineFrames(argv[1], argv[2], frames, 2));
+  }
+  std::printf("\ndefault heart on two monitors: %8.3f ms a frame (%.3f x one viewport)\n",
+              two * 1e3, two / one);
   return 0;
 }

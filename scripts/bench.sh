@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and prints their figures: 3DS loading beside lib3ds and
-# assimp, the frame cost against a bare OpenGL loop, and the start-up to the first frame.
+# assimp, the frame cost against a bare OpenGL loop, the start-up to the first frame, and the
+# JPG scan walk beside the decoder on 8000 x 8000 pictures (made with ImageMagick's convert).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,3 +11,10 @@ mkdir -p build/bench/files
 build/bench/bench/bench_load3ds build/bench/files
 build/bench/bench/bench_frame tools/Kordava/model1.3ds tools/Kordava/textura1.jpg 600 build/bench/files
 build/bench/bench/bench_startup tools/Kordava/model1.3ds tools/Kordava/textura1.jpg
+for kind in baseline progressive; do
+  file="build/bench/files/jpeg-8000-$kind.jpg"
+  [ -f "$file" ] || convert -seed 1 -size 1000x1000 plasma:fractal -resize 8000x8000 -quality 90 \
+    -interlace "$([ "$kind" = progressive ] && echo Plane || echo None)" "$file"
+done
+build/bench/bench/bench_jpegscan build/bench/files/jpeg-8000-baseline.jpg \
+  build/bench/files/jpeg-8000-progressive.jpg

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Kordava needs on Debian 12: the mingw-w64 cross compiler,
-# wine with a virtual screen and driving tools, stb, NSIS for the installer, and a Czech locale.
+# wine with a virtual screen and driving tools, stb, NSIS for the installer, a Czech locale, and
+# for kordava on Linux Xlib and GLX with the xscreensaver daemon its end-to-end test runs.
 # Safe to run again.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
   wine wine64 xvfb xdotool x11-utils imagemagick icoutils fonts-wine locales libstb-dev
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   clang-14 clang-format-14 libclang-rt-14-dev lib3ds-dev libassimp-dev nsis
+  libx11-dev xscreensaver xscreensaver-gl
 )
 
 missing=()

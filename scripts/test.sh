@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both programs and runs every test: the native tests, then the end-to-end tests of the
-# real Kordava.scr under wine on a virtual screen.
+# Builds the programs and runs every test: the native tests (with kordava under the real
+# xscreensaver daemon), the .deb, then the end-to-end tests of the real Kordava.scr under wine on
+# a virtual screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,6 +16,15 @@ ctest --preset native -j "$jobs"
 if [[ -z "${KORDAVA_SKIP_FUZZ:-}" ]]; then
   bash scripts/fuzz.sh
 fi
+
+# The optimised kordava in its package.
+cmake --preset linux-package >/dev/null
+cmake --build --preset linux-package -j "$jobs"
+rm -f build/package/kordava_*.deb
+(cd build/package && cpack -G DEB >/dev/null)
+bash tests/linux/package.sh build/package/kordava_*_amd64.deb
+# The optimised program, as the package installs it, under the daemon too.
+bash tests/linux/e2e.sh build/package build/native/tests/kordava_test_window
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

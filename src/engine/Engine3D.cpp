@@ -183,6 +183,7 @@ struct EngineState {
   FpsCounter fps;
   bool frameDrawable = false;  // this frame has a context on a window that still exists
   int width = 0, height = 0;
+  std::vector<Viewport> viewports;  // empty: the whole drawable
 
   float filterLevel = 0;
   int fillMode = 3;
@@ -226,12 +227,28 @@ struct EngineState {
     glEnable(GL_LIGHT0);
   }
 
-  void SetProjection() {
-    glViewport(0, 0, width, height);
+  // The viewports of this frame: those set, or the whole drawable.
+  std::vector<Viewport> Areas() const {
+    if (!viewports.empty()) return viewports;
+    return {Viewport{0, 0, width, height, true}};
+  }
+  Viewport PrimaryArea() const {
+    const std::vector<Viewport> areas = Areas();
+    const auto primary =
+        std::find_if(areas.begin(), areas.end(), [](const Viewport& v) { return v.primary; });
+    return primary != areas.end() ? *primary : areas.front();
+  }
+  // Makes `area` (client pixels from the top left) OpenGL's viewport (from the bottom left).
+  void Select(const Viewport& area) const {
+    glViewport(area.x, height - area.y - area.height, area.width, area.height);
+  }
+
+  void SetProjection(const Viewport& area) {
+    Select(area);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double half = kNear * std::tan(kFovDegrees / 2 * std::numbers::pi / 180.0);
-    const double w = std::max(width, 1), h = std::max(height, 1);
+    const double w = std::max(area.width, 1), h = std::max(area.height, 1);
     const double x = w >= h ? half * w / h : half, y = w >= h ? half : half * h / w;
     glFrustum(-x, x, -y, y, kNear, kFar);
     glMatrixMode(GL_MODELVIEW);
@@ -401,11 +418,13 @@ void EngineState::DrawMesh(MeshData& mesh) {
 }
 
 void EngineState::DrawFps() {
-  const float scale = static_cast<float>(std::max(2, height / 360));
+  const Viewport area = PrimaryArea();
+  Select(area);
+  const float scale = static_cast<float>(std::max(2, area.height / 360));
   const std::vector<float> quads = TextQuads(fps.Text(), 4 * scale, 4 * scale, scale);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
+  glOrtho(0, area.width, area.height, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_LIGHTING);
@@ -469,7 +488,7 @@ void Engine3D::ClearFrame(std::int32_t) {
   if (!s.context->Usable()) return;
   s.frameDrawable = true;
   s.context->DrawableSize(s.width, s.height);
-  s.SetProjection();
+  s.SetProjection(Viewport{0, 0, s.width, s.height, true});
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -491,6 +510,11 @@ void Engine3D::SetEngineOption(std::int32_t option) {
 
 void Engine3D::ReleaseEverything() {
   if (!state_->released) state_->Release();
+}
+
+void Engine3D::SetViewports(std::vector<Viewport> viewports) {
+  std::erase_if(viewports, [](const Viewport& v) { return v.width <= 0 || v.height <= 0; });
+  state_->viewports = std::move(viewports);
 }
 
 void Engine3D::UseContextFactory(GlContextFactory factory) {
@@ -518,7 +542,18 @@ void Scene3D::DrawScene(std::int16_t) {
     Settle(texture);
     if (texture.usable && !texture.glName) Upload(texture);
   }
-  for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
+  const std::vector<Viewport> areas = s.Areas();
+  for (const Viewport& area : areas) {
+    s.SetProjection(area);
+    if (areas.size() > 1) {
+      // Viewports may overlap (mirrored monitors): each starts on its own black and depth.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(area.x, s.height - area.y - area.height, area.width, area.height);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
+  }
 }
 
 std::shared_ptr<Mesh3D> Scene3D::NewMesh(std::string_view) {

@@ -1,7 +1,8 @@
 // Our 3D layer: the engine, scene, mesh and global objects with the operations the saver and the
 // settings dialog call. Conventions of this layer:
 //   - Y up, left-handed, the camera at the origin looking along +Z, angles in degrees, a fixed
-//     perspective of 45 degrees across the window's smaller side. SetOrientation(-90, 0, 0) stands
+//     perspective of 45 degrees across the smaller side of the window (of each
+//     viewport). SetOrientation(-90, 0, 0) stands
 //     a Z-up 3DS model upright before the camera at z = 500, its front towards the camera;
 //   - truth flags are 16-bit (-1 true, 0 false) as the callers hold them;
 //   - failures throw EngineError; a path that names no file or a file that cannot be read is not
@@ -17,8 +18,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/GlContext.h"
+#include "engine/Viewport.h"
 
 namespace kordava {
 
@@ -52,6 +55,10 @@ class Engine3D {
   void SetEngineOption(std::int32_t option);
   // Frees textures, meshes and the context. Calls after it do nothing.
   void ReleaseEverything();
+  // Draws the scene once into each of `viewports`, each with the perspective for its own aspect,
+  // and the frames-per-second figure into the primary one (the first, when none is marked). An
+  // empty list, the default, is one primary viewport over the whole client area.
+  void SetViewports(std::vector<Viewport> viewports);
 
   // Where frames go instead of the platform's window context (offscreen tests and benchmarks).
   // Takes effect at the next first frame.

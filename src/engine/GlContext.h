@@ -1,12 +1,17 @@
-// Where the 3D layer draws: an OpenGL context on a window (WGL on Windows) or offscreen (EGL in
-// the native build). The engine makes one at its first frame.
+// Where the 3D layer draws: an OpenGL context on a window (WGL on Windows, GLX on X11) or
+// offscreen (EGL in the native build). The engine makes one at its first frame.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/WindowHandle.h"
+
+#ifndef _WIN32
+struct _XDisplay;  // Xlib's Display
+#endif
 
 namespace kordava {
 
@@ -39,6 +44,15 @@ std::unique_ptr<GlContext> CreateWindowContext(WindowHandle window);
 #ifndef _WIN32
 // An offscreen EGL context of the given size (native build: render tests and benchmarks).
 std::unique_ptr<GlContext> CreateOffscreenContext(int width, int height);
+
+// A GLX context on the X window `window`, made from that window's own visual (a window made by
+// someone else, such as the screen saver daemon, takes no other). `windowExists` tells whether
+// the window is still there. Frames are paced: `delayMicroseconds` from one present to the next
+// when given, else by the swap interval where GLX offers swap control, else 60 a second.
+// Throws EngineError when the window's visual has no OpenGL.
+std::unique_ptr<GlContext> CreateGlxContext(_XDisplay* display, WindowHandle window,
+                                            std::function<bool()> windowExists,
+                                            std::optional<long> delayMicroseconds);
 #endif
 
 }  // namespace kordava

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "engine/Files.h"
+#include "engine/JpegScan.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
@@ -262,7 +263,11 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
       width <= 0 || height <= 0)
     return PictureError::NotAPicture;
   if (!IsJpeg(bytes)) pictureBytes = BmpPictureBytes(bytes, width, height);
-  return CheckLimits(width, height, pictureBytes, limits);
+  const PictureError size = CheckLimits(width, height, pictureBytes, limits);
+  // The scan walk's memory grows with the picture, so it comes after the limits.
+  if (size == PictureError::None && IsJpeg(bytes) && !JpegScansFitTheirData(bytes))
+    return PictureError::NotAPicture;
+  return size;
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // platform/win32/HostWin32; tests use a fake that records calls and answers as told.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "base/WindowHandle.h"
 #include "settings/Numbers.h"
@@ -49,7 +51,15 @@ class Host {
   virtual std::string CommandLine() const = 0;    // the arguments after the program's name
   virtual std::string ProgramFolder() const = 0;  // the folder that holds the program file
   virtual bool EarlierInstanceRunning() = 0;
-  virtual void PumpEvents() = 0;                // one turn of the event dispatch
+  virtual void PumpEvents() = 0;  // one turn of the event dispatch
+  // Waits until an event is pending or `timeout` has passed, whichever comes first; what paces
+  // a loop that must not spin. A platform without an event queue of its own just sleeps.
+  virtual void WaitForEvents(std::chrono::steady_clock::duration timeout) {
+    std::this_thread::sleep_for(timeout);
+  }
+  virtual std::chrono::steady_clock::time_point Now() const {
+    return std::chrono::steady_clock::now();
+  }
   virtual void SetCursorShown(bool shown) = 0;  // ShowCursor(TRUE/FALSE)
   // Ends the process at once: no further handler runs.
   [[noreturn]] void EndProcess(int exitCode) {

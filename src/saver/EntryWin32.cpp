@@ -30,7 +30,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       switch (form) {
         case FormId::SettingsDialog: {
           static const auto counter = MakeEnginePolygonCounter();
-          ShowSettingsDialog(instance, host, *counter);
+          // Owned by the window named on the command line while it exists (the Screen Saver
+          // Settings), without owner otherwise.
+          HWND ownerWindow = reinterpret_cast<HWND>(owner);
+          ShowSettingsDialog(instance, host, *counter,
+                             IsWindow(ownerWindow) ? ownerWindow : nullptr);
           break;
         }
         case FormId::TextureViewer:

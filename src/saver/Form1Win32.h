@@ -1,5 +1,5 @@
-// The saver window: a black, borderless popup over the whole primary monitor, without a
-// task-bar button.
+// The saver window: a black, borderless popup over every monitor, without a task-bar button; or,
+// for the preview, a child window filling the Screen Saver Settings' little monitor.
 #pragma once
 
 #include <windows.h>
@@ -21,12 +21,16 @@ class Form1Win32 final : public Form1Window {
   bool IsOpen() const { return hwnd_ != nullptr; }
   Form1Scene& form() { return form_; }
 
-  void SetMaximized() override { maximized_ = true; }
+  void SetMaximized() override;
   void Show() override;
   void Hide() override;
   void Unload() override;
   bool SetTopmost() override;
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(hwnd_); }
+  std::vector<Monitor> Monitors() override;
+  void Place(const ScreenRect& rect) override;
+  bool OpenPreview(WindowHandle parent) override;
+  bool PreviewParentAlive() override;
 
  private:
   template <typename>
@@ -34,8 +38,11 @@ class Form1Win32 final : public Form1Window {
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   Form1Scene form_;
+  HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
-  bool maximized_ = false;
+  HWND parent_ = nullptr;  // the preview's
+  RECT placed_{};          // where Place() put the window
+  HPOWERNOTIFY displayNotification_ = nullptr;
 };
 
 // Makes the saver window and runs Form1's load, which decides the whole course of the process:

@@ -59,9 +59,21 @@ void Form1Scene::SetUpScene() {
 }
 
 void Form1Scene::RunFrames() {
-  // No timer and no sleep: the pace comes from the display's refresh (vertical sync). A stop
+  // The saver has no timer and no sleep: its pace comes from the display's refresh (vertical
+  // sync). The preview waits between frames, and both wait while the display is off. A stop
   // that arrives in the pump still lets its frame be drawn, shown and turned.
+  int laidOut = 0;
   while (!StopRequested()) {
+    if (const auto wait = WaitBeforeFrame(); wait > wait.zero()) {
+      host_.WaitForEvents(wait);
+      host_.PumpEvents();
+      continue;
+    }
+    FrameBegins();
+    if (laidOut != LayoutCount()) {
+      Engine3D_->SetViewports(Viewports());
+      laidOut = LayoutCount();
+    }
     Engine3D_->ClearFrame(0);
     host_.PumpEvents();
     Scene3D_->DrawScene(kTrue);

@@ -34,7 +34,7 @@ int CullingFor(std::string_view hrany);
 class Form1Scene : public Form1 {
  public:
   using Form1::Form1;
-  // Frames go to this context instead of the window's (offscreen tests).
+  // Frames go to this context instead of the platform's own (offscreen tests, GLX on X11).
   void UseContextFactory(GlContextFactory factory) { factory_ = std::move(factory); }
   // The saver's mesh once the scene is set up.
   const std::shared_ptr<Mesh3D>& Mesh() const { return Mesh3D_; }

@@ -80,10 +80,10 @@ class MemoryStore : public SettingsStore {
 inline constexpr std::string_view kAppName = "Kordava";
 inline constexpr std::string_view kSection = "Setup";
 
-// The twelve settings, each declared once below: its field of the record, the key's name as
-// written and as the saver and the dialog read it (the store matches names without regard to
-// letter case, and the readers have always spelled some differently), how its text converts,
-// its default text, and the dialog's control with the bar's range.
+// The twelve settings, each declared once below: its field of the record, the Linux program's
+// flag, the key's name as written and as the saver and the dialog read it (the store matches names
+// without regard to letter case, and the readers have always spelled some differently), how its
+// text converts, its default text, and the dialog's control with the bar's range.
 enum class Key {
   RotaceX,
   RotaceY,
@@ -130,6 +130,7 @@ using SettingField = std::variant<std::monostate, float NastaveniRecord::*,
 
 struct SettingInfo {
   Key key;
+  std::string_view flag;  // the Linux program's command-line flag, without its dashes
   std::string_view written;
   std::string_view saverReads;
   std::string_view dialogReads;
@@ -143,29 +144,29 @@ struct SettingInfo {
 
 // In the order in which the writer stores them.
 inline constexpr SettingInfo kSettings[] = {
-    {Key::RotaceX, "RotaceX", "RotaceX", "RotaceX", "0", SettingType::Single,
+    {Key::RotaceX, "speed-x", "RotaceX", "RotaceX", "RotaceX", "0", SettingType::Single,
      &NastaveniRecord::RotaceX, DialogControl::HScroll1, 0, 100},
-    {Key::RotaceY, "RotaceY", "Rotacey", "Rotacey", "10", SettingType::Single,
+    {Key::RotaceY, "speed-y", "RotaceY", "Rotacey", "Rotacey", "10", SettingType::Single,
      &NastaveniRecord::RotaceY, DialogControl::HScroll2, 0, 100},
-    {Key::RotaceZ, "RotaceZ", "Rotacez", "Rotacez", "40", SettingType::Single,
+    {Key::RotaceZ, "speed-z", "RotaceZ", "Rotacez", "Rotacez", "40", SettingType::Single,
      &NastaveniRecord::RotaceZ, DialogControl::HScroll3, 0, 100},
-    {Key::Odraz, "Odraz", "Odraz", "Odraz", "0", SettingType::Truth, &NastaveniRecord::Odraz,
-     DialogControl::Check1},
-    {Key::SFPS, "SFPS", "SFPS", "SFPS", "0", SettingType::Truth, &NastaveniRecord::SFPS,
+    {Key::Odraz, "reflection", "Odraz", "Odraz", "Odraz", "0", SettingType::Truth,
+     &NastaveniRecord::Odraz, DialogControl::Check1},
+    {Key::SFPS, "fps", "SFPS", "SFPS", "SFPS", "0", SettingType::Truth, &NastaveniRecord::SFPS,
      DialogControl::Check2},
-    {Key::Hrany, "Hrany", "Hrany", "Hrany", "0", SettingType::ExactlyOne, std::monostate{},
-     DialogControl::Image4},
-    {Key::Textura, "Textura", "Textura", "Textura", "", SettingType::Path,
+    {Key::Hrany, "back-faces", "Hrany", "Hrany", "Hrany", "0", SettingType::ExactlyOne,
+     std::monostate{}, DialogControl::Image4},
+    {Key::Textura, "texture", "Textura", "Textura", "Textura", "", SettingType::Path,
      &NastaveniRecord::Textura, DialogControl::Text1},
-    {Key::Model, "Model", "Model", "Model", "", SettingType::Path, &NastaveniRecord::Model,
+    {Key::Model, "model", "Model", "Model", "Model", "", SettingType::Path, &NastaveniRecord::Model,
      DialogControl::Text2},
-    {Key::RMod, "RMod", "RMod", "RMod", "3", SettingType::Text, &NastaveniRecord::RMod,
+    {Key::RMod, "mode", "RMod", "RMod", "RMod", "3", SettingType::Text, &NastaveniRecord::RMod,
      DialogControl::Shape1},
-    {Key::Filtrovani, "Filtrovani", "filtrovani", "Filtrovani", "0", SettingType::Single,
-     &NastaveniRecord::Filtrovani, DialogControl::HScroll4, 0, 100},
-    {Key::Pruhlednost, "Pruhlednost", "Pruhlednost", "Pruhlednost", "100", SettingType::Single,
-     &NastaveniRecord::Pruhlednost, DialogControl::HScroll5, 100, 0},
-    {Key::Velikost, "Velikost", "Velikost", "Velikost", "100", SettingType::Percent,
+    {Key::Filtrovani, "filtering", "Filtrovani", "filtrovani", "Filtrovani", "0",
+     SettingType::Single, &NastaveniRecord::Filtrovani, DialogControl::HScroll4, 0, 100},
+    {Key::Pruhlednost, "opacity", "Pruhlednost", "Pruhlednost", "Pruhlednost", "100",
+     SettingType::Single, &NastaveniRecord::Pruhlednost, DialogControl::HScroll5, 100, 0},
+    {Key::Velikost, "zoom", "Velikost", "Velikost", "Velikost", "100", SettingType::Percent,
      &NastaveniRecord::Velikost, DialogControl::HScroll6, 0, 1000},
 };
 

@@ -21,20 +21,57 @@ constexpr int kWidth = 320, kHeight = 240;
 // The picture read back: rows bottom to top, as OpenGL gives them.
 struct Pixels {
   std::vector<std::uint8_t> rgba;
+  int width = kWidth, height = kHeight;
   bool Lit(int x, int y) const {  // y from the top
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+    const std::uint8_t* p = At(x, y);
     return p[0] > 8 || p[1] > 8 || p[2] > 8;
   }
-  int LitCount(int x0 = 0, int y0 = 0, int x1 = kWidth, int y1 = kHeight) const {
+  int LitCount(int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    if (x1 < 0) x1 = width;
+    if (y1 < 0) y1 = height;
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += Lit(x, y);
     return n;
   }
   const std::uint8_t* At(int x, int y) const {
-    return &rgba[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+    return &rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+  }
+  // The smallest rectangle holding every lit pixel of [x0, x1) x [y0, y1); empty when none.
+  struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+    bool Empty() const { return right <= left; }
+  };
+  Box LitBox(int x0, int y0, int x1, int y1) const {
+    Box box{x1, y1, x0, y0};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (Lit(x, y)) {
+          box.left = std::min(box.left, x), box.right = std::max(box.right, x + 1);
+          box.top = std::min(box.top, y), box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box;
+  }
+  static Pixels Read(int width, int height) {
+    Pixels pixels;
+    pixels.width = width, pixels.height = height;
+    pixels.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+    return pixels;
   }
 };
+
+// The model whole (a black margin all round) and centred in the area [x0, x1) x [y0, y1).
+void ExpectWholeAndCentred(const Pixels& p, int x0, int y0, int x1, int y1) {
+  const Pixels::Box box = p.LitBox(x0, y0, x1, y1);
+  ASSERT_FALSE(box.Empty()) << "nothing drawn";
+  EXPECT_GT(box.left, x0);
+  EXPECT_GT(box.top, y0);
+  EXPECT_LT(box.right, x1);
+  EXPECT_LT(box.bottom, y1);
+  EXPECT_NEAR((box.left + box.right) / 2.0, (x0 + x1) / 2.0, (x1 - x0) / 10.0);
+  EXPECT_NEAR((box.top + box.bottom) / 2.0, (y0 + y1) / 2.0, (y1 - y0) / 10.0);
+}
 
 // A file of the running test's own, so tests that run side by side (ctest -j) never share one.
 std::string WriteTemp(const std::string& name, const tools::Bytes& bytes) {
@@ -88,6 +125,7 @@ struct SceneOptions {
   bool reflection = false;
   bool fps = false;
   float filter = 0;
+  std::optional<std::vector<Viewport>> viewports;
   bool bufferObjects = true;  // false: a driver without them
   std::string firstModel;     // when set, drawn in a frame before `model` replaces it
 };
@@ -104,6 +142,7 @@ Pixels Draw(const SceneOptions& o) {
   engine.ShowFps(o.fps ? -1 : 0);
   if (o.fillMode) scene.SetFillMode(*o.fillMode);
   auto mesh = scene.NewMesh("");
+  scene.LoadTextureFile(o.texture, -1, -1, "T");
   if (!o.firstModel.empty()) {
     mesh->LoadModelFile(o.firstModel, 0, -1, 0, -1, -1);
     engine.ClearFrame(0);
@@ -111,7 +150,6 @@ Pixels Draw(const SceneOptions& o) {
     engine.PresentFrame();
   }
   mesh->LoadModelFile(o.model, 0, -1, 0, -1, -1);
-  scene.LoadTextureFile(o.texture, -1, -1, "T");
   Globals3D globals(engine);
   mesh->ApplyTexture(globals.TextureByName("T"), -1);
   mesh->SetLocation(0, 0, 500);
@@ -120,12 +158,11 @@ Pixels Draw(const SceneOptions& o) {
   mesh->SetScaling(o.scale, o.scale, o.scale);
   mesh->SetFaceCulling(o.culling);
   mesh->SetReflection(o.reflection ? -1 : 0, 0, -1);
+  if (o.viewports) engine.SetViewports(*o.viewports);
   engine.ClearFrame(0);
   scene.DrawScene(-1);
   engine.PresentFrame();
-  Pixels pixels;
-  pixels.rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+  const Pixels pixels = Pixels::Read(kWidth, kHeight);
   engine.ReleaseEverything();
   return pixels;
 }
@@ -220,6 +257,32 @@ TEST(Render, TheFpsFigureShowsOnlyWhenOn) {
   EXPECT_GT(Draw(o).LitCount(0, 0, 80, 24), 40);
 }
 
+TEST(Render, EachViewportShowsTheModelWholeAndCentredTheFiguresOnlyThePrimary) {
+  // Two monitors side by side, the primary on the right, as the saver lays them out.
+  SceneOptions o;
+  o.viewports = {{{0, 0, kWidth / 2, kHeight, false}, {kWidth / 2, 0, kWidth / 2, kHeight, true}}};
+  const Pixels plain = Draw(o);
+  ExpectWholeAndCentred(plain, 0, 0, kWidth / 2, kHeight);
+  ExpectWholeAndCentred(plain, kWidth / 2, 0, kWidth, kHeight);
+  // The same picture in both: the model is turned once per frame, not once per viewport.
+  for (int y = 0; y < kHeight; y += 7)
+    for (int x = 0; x < kWidth / 2; x += 3)
+      ASSERT_EQ(plain.Lit(x, y), plain.Lit(x + kWidth / 2, y)) << x << "," << y;
+  o.fps = true;
+  const Pixels figures = Draw(o);
+  EXPECT_EQ(figures.LitCount(0, 0, 80, 24), plain.LitCount(0, 0, 80, 24));
+  EXPECT_GT(figures.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24),
+            plain.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24) + 40);
+}
+
+TEST(Render, OneViewportOverTheWholeWindowIsTheSamePictureAsNone) {
+  SceneOptions o;
+  o.fps = true;
+  const Pixels none = Draw(o);
+  o.viewports = {{{0, 0, kWidth, kHeight, true}}};
+  EXPECT_EQ(Draw(o).rgba, none.rgba);
+}
+
 TEST(Render, ReflectionAndFilteringChangeThePicture) {
   SceneOptions o;
   const Pixels plain = Draw(o);
@@ -279,12 +342,15 @@ class SaverRun : public ::testing::Test {
  protected:
   struct NullWindow : Form1Window {
     Form1* form = nullptr;
+    bool parentAlive = true;
     void SetMaximized() override {}
     void Show() override {}
     void Hide() override {}
     void Unload() override { form->Form_Unload(); }
     bool SetTopmost() override { return true; }
     WindowHandle Handle() override { return 7; }
+    bool OpenPreview(WindowHandle parent) override { return parent == 99; }
+    bool PreviewParentAlive() override { return parentAlive; }
   };
   SaverRun() : form(host, window, record) {
     window.form = &form;
@@ -349,6 +415,52 @@ TEST_F(SaverRun, TurnsEveryFrameUntilTheStop) {
   const auto expected = Multiply(AxisRotation(0, -90), AxisRotation(2, 90));
   const auto turned = form.Mesh()->Orientation();
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(turned[k], expected[k], 1e-5);
+}
+
+// An offscreen context that keeps the picture of every frame it presents.
+class CapturingContext final : public GlContext {
+ public:
+  CapturingContext(int width, int height, std::vector<Pixels>& frames)
+      : inner_(CreateOffscreenContext(width, height)),
+        width_(width),
+        height_(height),
+        frames_(frames) {}
+  bool Usable() const override { return inner_->Usable(); }
+  void DrawableSize(int& width, int& height) override { inner_->DrawableSize(width, height); }
+  void MakeCurrent() override { inner_->MakeCurrent(); }
+  void Present() override {
+    frames_.push_back(Pixels::Read(width_, height_));
+    inner_->Present();
+  }
+  void SetSwapInterval(int interval) override { inner_->SetSwapInterval(interval); }
+
+ private:
+  std::unique_ptr<GlContext> inner_;
+  int width_, height_;
+  std::vector<Pixels>& frames_;
+};
+
+TEST_F(SaverRun, ThePreviewShowsTheModelWholeAndCentredAtMostThirtyTimesASecond) {
+  // The little monitor of the Screen Saver Settings; its window goes after two seconds.
+  static constexpr int kPreviewWidth = 152, kPreviewHeight = 112;
+  std::vector<Pixels> frames;
+  form.UseContextFactory([&frames](WindowHandle window) {
+    EXPECT_EQ(window, 7u);
+    return std::make_unique<CapturingContext>(kPreviewWidth, kPreviewHeight, frames);
+  });
+  host.commandLine = "/p 99";
+  const auto start = host.now;
+  host.onPump = [&] {
+    if (host.now - start >= std::chrono::seconds(2)) window.parentAlive = false;
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(host.cursorCalls.empty());
+  EXPECT_GE(frames.size(), 55u);
+  EXPECT_LE(frames.size(), 61u);
+  ASSERT_FALSE(frames.empty());
+  ExpectWholeAndCentred(frames.back(), 0, 0, kPreviewWidth, kPreviewHeight);
+  EXPECT_NE(frames.front().rgba, frames.back().rgba) << "the model did not turn";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // process throws ProcessEnded, so a test can see where the course of the process stopped.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -48,6 +49,9 @@ class FakeHost : public Host {
   std::vector<bool> cursorCalls;  // the arguments of every SetCursorShown
   int pumps = 0;
   std::function<void()> onPump;  // what the event queue delivers on a pump
+  // A clock that only waits move: each wait passes its whole timeout.
+  std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+  std::vector<std::chrono::steady_clock::duration> waits;
 
   SettingsStore& Store() override { return store; }
   NumberFormat Numbers() const override { return numbers; }
@@ -68,6 +72,11 @@ class FakeHost : public Host {
     ++pumps;
     if (onPump) onPump();
   }
+  void WaitForEvents(std::chrono::steady_clock::duration timeout) override {
+    waits.push_back(timeout);
+    now += timeout;
+  }
+  std::chrono::steady_clock::time_point Now() const override { return now; }
   void SetCursorShown(bool shown) override { cursorCalls.push_back(shown); }
   void DoEndProcess(int exitCode) override { throw ProcessEnded{exitCode, ""}; }
   void DoFatal(std::string_view message) override { throw ProcessEnded{1, std::string(message)}; }

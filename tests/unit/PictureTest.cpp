@@ -256,3 +256,138 @@ TEST(Picture, AFileOverTheSizeLimitIsTooLargeWithoutBeingRead) {
 
 }  // namespace
 }  // namespace kordava
+
+namespace kordava {
+namespace {
+
+std::vector<std::uint8_t> ReadJpeg(const std::string& name) {
+  std::FILE* file = std::fopen((std::string(KORDAVA_TEST_DATA) + "/jpeg/" + name).c_str(), "rb");
+  std::vector<std::uint8_t> bytes;
+  if (!file) return bytes;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+    bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(file);
+  return bytes;
+}
+
+// Where the entropy-coded data of each scan lies: from the end of its header to the first marker
+// that is neither a stuffed 0xFF 0x00 nor a restart marker.
+std::vector<std::pair<std::size_t, std::size_t>> ScanData(const std::vector<std::uint8_t>& b) {
+  std::vector<std::pair<std::size_t, std::size_t>> scans;
+  for (std::size_t p = 0; p + 4 < b.size(); ++p) {
+    if (b[p] != 0xFF || b[p + 1] != 0xDA) continue;
+    std::size_t end = p + 2 + (b[p + 2] << 8 | b[p + 3]);
+    const std::size_t start = end;
+    while (end + 1 < b.size() &&
+           !(b[end] == 0xFF && b[end + 1] != 0x00 && (b[end + 1] < 0xD0 || b[end + 1] > 0xD7)))
+      ++end;
+    scans.emplace_back(start, end);
+    p = end;
+  }
+  return scans;
+}
+
+// Pictures of every kind that tools/make_jpeg_fixtures.sh makes.
+TEST(Picture, JpegsOfEveryKindDecode) {
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"baseline_420.jpg", 33, 17},
+      {"baseline_444.jpg", 24, 16},
+      {"baseline_422.jpg", 19, 12},
+      {"grey.jpg", 17, 9},
+      {"cmyk.jpg", 12, 10},
+      {"progressive_420.jpg", 40, 24},
+      {"progressive_444.jpg", 21, 14},
+      {"progressive_grey.jpg", 30, 20},
+      {"restart_1.jpg", 33, 17},
+      {"restart_progressive.jpg", 24, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureError error = PictureError::NotAPicture;
+    const auto picture = DecodePicture(ReadJpeg(c.name), &error);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(error, PictureError::None);
+    EXPECT_EQ(picture->width, c.width);
+    EXPECT_EQ(picture->height, c.height);
+  }
+}
+
+// The data of its one scan ends at a marker before the last block; the decoder would take bits
+// it does not have and shift its bit buffer by 33.
+TEST(Picture, AJpegWhoseScanRunsIntoAMarkerIsRefused) {
+  PictureError error = PictureError::None;
+  EXPECT_FALSE(
+      LoadPictureFile(std::string(KORDAVA_TEST_DATA) + "/jpg_scan_runs_short.jpg", &error));
+  EXPECT_EQ(error, PictureError::NotAPicture);
+}
+
+TEST(Picture, JpegsCutInAScanAreRefused) {
+  for (const char* name : {"baseline_420.jpg", "grey.jpg", "progressive_420.jpg",
+                           "progressive_grey.jpg", "restart_1.jpg", "restart_progressive.jpg"}) {
+    const std::vector<std::uint8_t> whole = ReadJpeg(name);
+    const auto scans = ScanData(whole);
+    ASSERT_FALSE(scans.empty()) << name;
+    for (std::size_t scan = 0; scan < scans.size(); ++scan) {
+      const auto [start, end] = scans[scan];
+      if (end - start < 2) continue;
+      for (const bool endMarker : {false, true}) {
+        SCOPED_TRACE(std::string(name) + ", scan " + std::to_string(scan) +
+                     (endMarker ? ", end marker after the cut" : ", nothing after the cut"));
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + (start + end) / 2);
+        if (endMarker) cut.insert(cut.end(), {0xFF, 0xD9});
+        PictureError error = PictureError::None;
+        EXPECT_FALSE(DecodePicture(cut, &error));
+        EXPECT_EQ(error, PictureError::NotAPicture);
+      }
+    }
+  }
+  // Cut between two scans of a progressive picture, the scans before the cut are a picture.
+  const std::vector<std::uint8_t> whole = ReadJpeg("progressive_420.jpg");
+  const auto scans = ScanData(whole);
+  ASSERT_GE(scans.size(), 4u);
+  std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + scans[3].second);
+  cut.insert(cut.end(), {0xFF, 0xD9});
+  const auto picture = DecodePicture(cut);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 40);
+}
+
+// Without its first scan (the first DC pass) a progressive picture's later scans would refine
+// coefficients of blocks the decoder never cleared.
+TEST(Picture, AProgressiveJpegWithoutItsFirstDcPassIsRefused) {
+  std::vector<std::uint8_t> bytes = ReadJpeg("progressive_grey.jpg");
+  const auto scans = ScanData(bytes);
+  ASSERT_GE(scans.size(), 2u);
+  // The first scan from its marker (its header is 10 bytes for one component) to its data's end;
+  // the tables for the next scan stay.
+  bytes.erase(bytes.begin() + (scans[0].first - 10), bytes.begin() + scans[0].second);
+  PictureError error = PictureError::None;
+  EXPECT_FALSE(DecodePicture(bytes, &error));
+  EXPECT_EQ(error, PictureError::NotAPicture);
+}
+
+// A restart interval whose data is short: the decoder would run into the restart marker.
+TEST(Picture, AJpegWithARestartIntervalCutShortIsRefused) {
+  const std::vector<std::uint8_t> whole = ReadJpeg("restart_1.jpg");
+  std::vector<std::size_t> restarts;
+  for (std::size_t p = ScanData(whole).at(0).first; p + 1 < whole.size(); ++p)
+    if (whole[p] == 0xFF && whole[p + 1] >= 0xD0 && whole[p + 1] <= 0xD7) restarts.push_back(p);
+  ASSERT_GE(restarts.size(), 3u);
+  for (const std::size_t interval : {std::size_t{1}, restarts.size() - 1}) {
+    SCOPED_TRACE(interval);
+    const std::size_t from = restarts[interval - 1] + 2, to = restarts[interval];
+    ASSERT_GE(to - from, 2u);
+    std::vector<std::uint8_t> shortened = whole;
+    shortened.erase(shortened.begin() + (from + to) / 2, shortened.begin() + to);
+    PictureError error = PictureError::None;
+    EXPECT_FALSE(DecodePicture(shortened, &error));
+    EXPECT_EQ(error, PictureError::NotAPicture);
+  }
+}
+
+}  // namespace
+}  // namespace kordava

@@ -79,7 +79,7 @@ bool operator!=(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-void Form2Win32::Create(HINSTANCE instance) {
+void Form2Win32::Create(HINSTANCE instance, HWND owner) {
   instance_ = instance;
 
   RegisterWindowClass(instance, {.name = form2::kClassName,
@@ -89,7 +89,7 @@ void Form2Win32::Create(HINSTANCE instance) {
 
   // Made at the system's default place; its size follows once the monitor's DPI is known.
   hwnd_ = CreateWindowExW(kExStyle, form2::kClassName, Widen(Form2::kCaption).c_str(), kStyle,
-                          CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, instance, this);
+                          CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr, instance, this);
   if (!hwnd_) throw SystemError("Okno nastavení nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
 
@@ -485,10 +485,10 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter) {
+void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter, HWND owner) {
   if (OpenView<Form2Win32>()) return;  // one dialog a process
   auto dialog = std::make_unique<Form2Win32>(host, counter);
-  dialog->Create(instance);
+  dialog->Create(instance, owner);
   auto& view = TheView<Form2Win32>();
   view = std::move(dialog);
   view->LoadAndShow();

@@ -22,7 +22,8 @@ class Form2Win32 final : public Form2Window {
   Form2Win32& operator=(const Form2Win32&) = delete;
 
   // Makes the hidden window and its controls from the form's state.
-  void Create(HINSTANCE instance);
+  // `owner`: the window the dialog stays in front of (the Screen Saver Settings), or none.
+  void Create(HINSTANCE instance, HWND owner = nullptr);
   // Runs the form's load (message boxes and open-file dialogs included) and then shows the
   // window, every control up to date, with the focus on the first bar.
   void LoadAndShow();
@@ -92,7 +93,8 @@ class Form2Win32 final : public Form2Window {
 };
 
 // Makes the settings dialog over the process's settings record, runs its load (message boxes and
-// open-file dialogs included) and then shows it, modeless and without an owner.
-void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter);
+// open-file dialogs included) and then shows it, modeless, owned by `owner` (none for nullptr).
+void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter,
+                        HWND owner = nullptr);
 
 }  // namespace kordava

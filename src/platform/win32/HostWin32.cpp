@@ -158,6 +158,14 @@ void HostWin32::PumpEvents() {
   }
 }
 
+void HostWin32::WaitForEvents(std::chrono::steady_clock::duration timeout) {
+  // Rounded up to whole milliseconds, so a wait never returns before its time.
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(timeout).count();
+  if (ms <= 0) return;
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<long long>(ms, 60000)),
+                              QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
 void HostWin32::RunMessageLoop() {
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
@@ -195,6 +203,7 @@ void HostWin32::DoEndProcess(int exitCode) {
 }
 
 void HostWin32::DoFatal(std::string_view message) {
+  if (quiet_) ExitProcess(1);
   // The detail may be a system call's own words; the first line says in Czech what happens.
   const std::wstring text =
       L"Spořič Kordava narazil na chybu a bude ukončen.\r\n\r\n" + Widen(message);

@@ -22,6 +22,9 @@ class HostWin32 final : public Host {
   // above all, must not hide behind: while a box shows, a visible one is hidden and a hidden
   // cursor shown, and both come back when a box that is no fatal error is closed.
   void SetFullScreenWindow(WindowHandle window) { fullScreen_ = window; }
+  // From now on the fatal-error path ends the process without its box: for the preview, which
+  // must put nothing in front of the control panel it lives in.
+  void SetFailuresQuiet() { quiet_ = true; }
 
   SettingsStore& Store() override { return store_; }
   NumberFormat Numbers() const override;
@@ -30,6 +33,7 @@ class HostWin32 final : public Host {
   std::string ProgramFolder() const override;
   bool EarlierInstanceRunning() override;
   void PumpEvents() override;
+  void WaitForEvents(std::chrono::steady_clock::duration timeout) override;
   // Waits for and dispatches messages until the process ends; what drives the dialogs.
   [[noreturn]] void RunMessageLoop();
   void SetCursorShown(bool shown) override;
@@ -53,6 +57,7 @@ class HostWin32 final : public Host {
   RegistryStore store_;
   WindowHandle fullScreen_ = 0;
   bool cursorHidden_ = false;
+  bool quiet_ = false;
 };
 
 // The process's one host, for the window procedures' error edges.

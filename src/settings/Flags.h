@@ -1,0 +1,38 @@
+// The Linux program's command line: one flag per setting, made from the settings table, the
+// flags every XScreenSaver hack accepts, and the program's own (--delay, --help).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/Settings.h"
+
+namespace kordava {
+
+struct FlagOptions {
+  // The settings the flags gave, as the texts the registry would hold under their keys; a
+  // setting without a valid flag is absent, so a read gives its default.
+  MemoryStore settings;
+  std::optional<unsigned long> windowId;  // --window-id ID (decimal or 0x hex)
+  bool ownWindow = false;                 // --window
+  bool root = false;                      // --root
+  std::optional<long> delayMicroseconds;  // --delay: the time from one frame to the next
+  bool help = false;
+  // One line for stderr for each flag that was not understood or held a bad value.
+  std::vector<std::string> warnings;
+};
+
+// Reads the arguments after the program's name. "--x" and "-x" are the same flag, and a value
+// may follow as the next argument or after "=". A bad value is warned about and the setting
+// keeps its default; an unknown flag is warned about and skipped.
+FlagOptions ParseFlags(const std::vector<std::string>& arguments);
+
+// The text of --help: every flag with its values and its default.
+std::string FlagsHelp();
+
+// The render mode's names on the command line, for the stored "1", "2" and "3".
+inline constexpr std::string_view kModeNames[] = {"points", "wire", "solid"};
+
+}  // namespace kordava

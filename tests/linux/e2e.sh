@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# kordava end to end on a private virtual screen: installed under a scratch prefix, run by the
+# real xscreensaver daemon as an unprivileged user (the daemon runs no saver as root), then on a
+# window made for the test. Usage: e2e.sh BUILD_DIR TEST_WINDOW_PROGRAM
+set -euo pipefail
+build="$1"
+test_window="$2"
+work="$(mktemp -d /tmp/kordava-e2e.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [[ -f $work/home/xss.log ]] && tail -20 "$work/home/xss.log" >&2; exit 1; }
+
+chmod 755 "$work"
+cmake --install "$build" --prefix "$work/usr" >/dev/null
+program="$work/usr/libexec/xscreensaver/kordava"
+[[ -x $program ]] || fail "cmake --install put no program at $program"
+
+# A display number the server picks itself, so parallel runs never meet.
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
+pids+=($!)
+read -r -t 10 number <&3 || fail "Xvfb did not start"
+export DISPLAY=":$number"
+
+# The middle of the picture holds the model; its corners are the black background.
+mean() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+centre_drawn() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m > 0.05) }'; }
+is_black() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m < 0.01) }'; }
+wait_gone() {  # PID SECONDS; says how long it took
+  for ((i = 0; i < $2 * 10; i++)); do
+    # A zombie has ended; only its parent has not yet collected it.
+    if ! kill -0 "$1" 2>/dev/null || [[ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" == Z ]]; then
+      echo "   ended within $(((i + 1) * 100)) ms"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+echo "== the daemon runs kordava and ends it"
+mkdir -p "$work/home"
+cat > "$work/home/.xscreensaver" <<XSS
+timeout: 0:01:00
+cycle: 0:00:00
+lock: False
+mode: one
+selected: 0
+splash: False
+fade: False
+unfade: False
+dpmsEnabled: False
+programs: \\
+  GL: "Kordava" $program --root \\n\\
+
+XSS
+chown -R 65534:65534 "$work/home"
+as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$work/home"
+         DISPLAY="$DISPLAY" PATH=/usr/bin:/bin)
+"${as_user[@]}" xscreensaver --no-splash --log "$work/home/xss.log" &
+pids+=($!)
+for ((i = 0; i < 50; i++)); do
+  "${as_user[@]}" xscreensaver-command -version >/dev/null 2>&1 && break
+  sleep 0.2
+done
+"${as_user[@]}" xscreensaver-command -activate >/dev/null
+hack=""
+for ((i = 0; i < 100; i++)); do
+  hack="$(pgrep -u 65534 -f "^$program" | head -1 || true)"
+  [[ -n $hack ]] && break
+  sleep 0.1
+done
+[[ -n $hack ]] || fail "the daemon started no kordava"
+tr '\0' '\n' < "/proc/$hack/environ" | grep -q '^XSCREENSAVER_WINDOW=' ||
+  fail "kordava got no XSCREENSAVER_WINDOW"
+sleep 3
+import -window root "$work/daemon.png"
+centre_drawn "$work/daemon.png" 300x300+362+234 || fail "no model in the middle of the screen"
+is_black "$work/daemon.png" 150x150+0+0 && is_black "$work/daemon.png" 150x150+874+618 ||
+  fail "the screen around the model is not black"
+"${as_user[@]}" xscreensaver-command -deactivate >/dev/null
+wait_gone "$hack" 2 || fail "kordava still runs 2 s after -deactivate"
+"${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1 || true
+if grep -E "Sanitizer|runtime error|kordava: " "$work/home/xss.log"; then
+  fail "kordava complained under the daemon"
+fi
+[[ -n ${KORDAVA_SCREENSHOTS:-} ]] && cp "$work/daemon.png" "$KORDAVA_SCREENSHOTS/daemon.png"
+
+echo "== kordava --window-id draws in the given window and ends on SIGTERM with code 0"
+coproc WINDOW { exec "$test_window"; }
+pids+=($WINDOW_PID)
+read -r -t 10 window <&"${WINDOW[0]}" || fail "no test window"
+"$program" --window-id "$window" --unknown-flag 2> "$work/run.err" &
+run=$!
+sleep 3
+import -window "$window" "$work/window.png"
+centre_drawn "$work/window.png" 120x120+140+90 || fail "no model in the middle of the window"
+is_black "$work/window.png" 40x40+0+0 || fail "the window's corner is not black"
+kill -TERM "$run"
+wait_gone "$run" 1 || fail "kordava still runs 1 s after SIGTERM"
+code=0
+wait "$run" || code=$?
+((code == 0)) || fail "kordava ended with code $code after SIGTERM"
+grep -q 'unknown option "--unknown-flag"' "$work/run.err" || fail "no warning of the unknown flag"
+if grep -vq 'unknown option' "$work/run.err"; then cat "$work/run.err" >&2; fail "stderr: above"; fi
+[[ -n ${KORDAVA_SCREENSHOTS:-} ]] && cp "$work/window.png" "$KORDAVA_SCREENSHOTS/window.png"
+
+echo "== the window going away ends kordava"
+"$program" --window-id "$window" 2> "$work/gone.err" &
+run=$!
+sleep 2
+kill "$WINDOW_PID"
+wait_gone "$run" 2 || fail "kordava still runs 2 s after its window went"
+code=0
+wait "$run" || code=$?
+((code == 0)) || { cat "$work/gone.err" >&2; fail "kordava ended with code $code when its window went"; }
+
+echo "== a window id that names no window is reported"
+code=0
+"$program" --window-id 0x7ffffff 2> "$work/none.err" || code=$?
+((code == 1)) && grep -q "no window" "$work/none.err" || fail "no clear report of a missing window"
+echo "PASS"
