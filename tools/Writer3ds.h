@@ -31,7 +31,10 @@ inline void PutName(Bytes& b, std::string_view name) {
   b.push_back(0);
 }
 inline void Append(Bytes& b, const Bytes& more) {
-  b.insert(b.end(), more.begin(), more.end());
+  // Copied rather than inserted, for the same reason as the names.
+  const std::size_t at = b.size();
+  b.resize(at + more.size());
+  if (!more.empty()) std::memcpy(b.data() + at, more.data(), more.size());
 }
 
 // A chunk holding `body`; `length` overrides the length field (for damaged files).
