@@ -97,10 +97,13 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
     if (error) std::rethrow_exception(error);
 }
 
-// Threads pay off from a few tens of thousands of faces; beyond eight the memory is the limit.
+// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
+// ten thousand faces, and beyond eight the memory is the limit.
 std::size_t ThreadsFor(std::size_t faces) {
-  if (faces < 20000) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  const std::size_t useful = faces / 10000;
+  if (useful <= 1) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                 std::min<std::size_t>(useful, 8));
 }
 
 // For every vertex, the first vertex at the same position (by exact coordinates). The vertices
@@ -270,7 +273,8 @@ class ExtraVertices {
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
-  InParallel(model.VertexCount(), ThreadsFor(model.FaceCount()),
+  // A vertex is far less work than a face.
+  InParallel(model.VertexCount(), ThreadsFor(model.VertexCount() / 16),
              [&](std::size_t begin, std::size_t end, std::size_t) {
                for (std::size_t v = begin; v < end; ++v)
                  model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
@@ -282,7 +286,7 @@ void ToLeftHanded(ModelData& model) {
 void CentreAndFit(ModelData& model, bool fit) {
   const std::size_t vertices = model.VertexCount();
   if (vertices == 0) return;
-  const std::size_t threads = ThreadsFor(model.FaceCount());
+  const std::size_t threads = ThreadsFor(vertices / 16);
   const float* p = model.positions.data();
   // The box, each thread over its range, then together.
   struct Box {
