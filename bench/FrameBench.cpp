@@ -1,15 +1,21 @@
-// Frame cost: processor time per frame of the saver's default scene at 1920 x 1080 offscreen,
-// beside a bare loop that draws the same vertex arrays with the same OpenGL state and nothing
-// else, and beside the same scene on two such monitors (two viewports on a 3840 x 1080 window).
-// Processor time counts every thread of the process, the software renderer's included.
-//   bench_frame MODEL TEXTURE [FRAMES]
+// Frame cost: processor time per frame of the saver's scene at 1920 x 1080 offscreen, with the
+// default heart and with a generated model of about a million faces, beside a bare loop that
+// draws the same arrays with the same OpenGL state and nothing else, once from client-side
+// arrays (OpenGL 1.1) and once from buffer objects; and the heart on two such monitors (two
+// viewports on a 3840 x 1080 window). Processor time counts every thread of the process, the
+// software renderer's included.
+//   bench_frame MODEL TEXTURE [FRAMES [FOLDER]]   FOLDER holds the generated model (/tmp)
+#define GL_GLEXT_PROTOTYPES  // the buffer object functions, which libOpenGL exports
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "BenchModels.h"
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
@@ -69,7 +75,7 @@ double EngineFrames(const char* model, const char* texture, int frames, int view
 }
 
 // The same drawing by hand: one texture, one light, the vertex arrays, the same matrices.
-double BareFrames(const char* modelPath, const char* texturePath, int frames) {
+double BareFrames(const char* modelPath, const char* texturePath, int frames, bool buffers) {
   auto context = CreateOffscreenContext(kWidth, kHeight);
   ModelData model = ReadModelFile(modelPath);
   ToLeftHanded(model);
@@ -113,9 +119,20 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, arrays.positions.data());
-  glNormalPointer(GL_FLOAT, 0, arrays.normals.data());
-  glTexCoordPointer(2, GL_FLOAT, 0, arrays.uvs.data());
+  // With buffer objects a pointer is an offset into the bound buffer.
+  GLuint names[4] = {};
+  const auto place = [&](GLenum target, int i, const auto& list) -> const void* {
+    if (!buffers) return list.data();
+    glGenBuffers(1, &names[i]);
+    glBindBuffer(target, names[i]);
+    glBufferData(target, static_cast<GLsizeiptr>(list.size() * sizeof list[0]), list.data(),
+                 GL_STATIC_DRAW);
+    return nullptr;
+  };
+  glVertexPointer(3, GL_FLOAT, 0, place(GL_ARRAY_BUFFER, 0, arrays.positions));
+  glNormalPointer(GL_FLOAT, 0, place(GL_ARRAY_BUFFER, 1, arrays.normals));
+  glTexCoordPointer(2, GL_FLOAT, 0, place(GL_ARRAY_BUFFER, 2, arrays.uvs));
+  const void* indices = place(GL_ELEMENT_ARRAY_BUFFER, 3, arrays.indices);
 
   Matrix3 r = AxisRotation(0, -90);
   const auto frame = [&] {
@@ -124,7 +141,7 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames) {
                            r[2], r[5], -r[8], 0, 0,    0,    -500,  1};
     glLoadMatrixf(m);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                   arrays.indices.data());
+                   indices);
     context->Present();
     r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));
   };
@@ -133,29 +150,47 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames) {
   for (int i = 0; i < frames; ++i) frame();
   const double perFrame = (CpuSeconds() - start) / frames;
   glDeleteTextures(1, &texture);
+  if (buffers) glDeleteBuffers(4, names);
   return perFrame;
+}
+
+// Alternating runs, the best of each, so the loops see the same machine; the figures and ratios.
+void Compare(const char* title, const char* model, const char* texture, int frames) {
+  double engine = 1e9, clientArrays = 1e9, bufferObjects = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    engine = std::min(engine, EngineFrames(model, texture, frames));
+    clientArrays = std::min(clientArrays, BareFrames(model, texture, frames, false));
+    bufferObjects = std::min(bufferObjects, BareFrames(model, texture, frames, true));
+  }
+  std::printf("\n%s, %d x %d, %d frames a run, best of 3 (ms of processor time a frame)\n", title,
+              kWidth, kHeight, frames);
+  std::printf("engine frame loop:              %8.3f\n", engine * 1e3);
+  std::printf("bare loop, client arrays:       %8.3f   engine/bare %.3f\n", clientArrays * 1e3,
+              engine / clientArrays);
+  std::printf("bare loop, buffer objects:      %8.3f   engine/bare %.3f\n", bufferObjects * 1e3,
+              engine / bufferObjects);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_frame MODEL TEXTURE [FRAMES]\n");
+    std::fprintf(stderr, "usage: bench_frame MODEL TEXTURE [FRAMES [FOLDER]]\n");
     return 2;
   }
-  const int frames = argc > 3 ? std::atoi(argv[3]) : 300;
-  double engine = 1e9, bare = 1e9, twoViewports = 1e9;
-  // Alternating runs, the best of each: the three see the same machine.
+  const int frames = argc > 3 ? std::max(10, std::atoi(argv[3])) : 300;
+  const std::filesystem::path folder = argc > 4 ? argv[4] : "/tmp";
+  // 16 grids of 64800 faces.
+  const std::string large =
+      bench::MakeGridFile(folder / "kordava_bench_1m_faces.3ds", bench::kMaxGridSide, 16);
+  Compare("default heart", argv[1], argv[2], frames);
+  Compare("a model of 1036800 faces", large.c_str(), argv[2], std::max(10, frames / 20));
+  double one = 1e9, two = 1e9;
   for (int round = 0; round < 3; ++round) {
-    engine = std::min(engine, EngineFrames(argv[1], argv[2], frames));
-    bare = std::min(bare, BareFrames(argv[1], argv[2], frames));
-    twoViewports = std::min(twoViewports, EngineFrames(argv[1], argv[2], frames, 2));
+    one = std::min(one, EngineFrames(argv[1], argv[2], frames));
+    two = std::min(two, EngineFrames(argv[1], argv[2], frames, 2));
   }
-  std::printf("default scene, %d x %d, %d frames a run, best of 3\n", kWidth, kHeight, frames);
-  std::printf("engine frame loop: %8.3f ms processor time a frame\n", engine * 1e3);
-  std::printf("bare GL loop:      %8.3f ms processor time a frame\n", bare * 1e3);
-  std::printf("ratio:             %8.3f\n", engine / bare);
-  std::printf("two viewports:     %8.3f ms processor time a frame (%.3f x one viewport)\n",
-              twoViewports * 1e3, twoViewports / engine);
+  std::printf("\ndefault heart on two monitors: %8.3f ms a frame (%.3f x one viewport)\n",
+              two * 1e3, two / one);
   return 0;
 }

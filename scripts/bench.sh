@@ -11,7 +11,7 @@ cmake --build --preset bench
 mkdir -p build/bench/files
 build/bench/bench/bench_load3ds build/bench/files
 build/bench/bench/bench_load_formats build/bench/files
-build/bench/bench/bench_frame tools/Kordava/model1.3ds tools/Kordava/textura1.jpg 600
+build/bench/bench/bench_frame tools/Kordava/model1.3ds tools/Kordava/textura1.jpg 600 build/bench/files
 build/bench/bench/bench_startup tools/Kordava/model1.3ds tools/Kordava/textura1.jpg
 for kind in baseline progressive; do
   file="build/bench/files/jpeg-8000-$kind.jpg"

@@ -26,11 +26,15 @@ inline void PutFloat(Bytes& b, float f) {
   Put32(b, v);
 }
 inline void PutName(Bytes& b, std::string_view name) {
-  b.insert(b.end(), name.begin(), name.end());
+  // Byte by byte: GCC 12 at -O3 takes a range insert of a short name for an overflow.
+  for (const char c : name) b.push_back(static_cast<std::uint8_t>(c));
   b.push_back(0);
 }
 inline void Append(Bytes& b, const Bytes& more) {
-  b.insert(b.end(), more.begin(), more.end());
+  // Copied rather than inserted, for the same reason as the names.
+  const std::size_t at = b.size();
+  b.resize(at + more.size());
+  if (!more.empty()) std::memcpy(b.data() + at, more.data(), more.size());
 }
 
 // A chunk holding `body`; `length` overrides the length field (for damaged files).

@@ -1,10 +1,15 @@
-// The engine objects and their OpenGL 1.1 drawing with indexed client-side vertex arrays.
+// The engine objects and their OpenGL drawing: indexed vertex arrays, in buffer objects where
+// the driver has them (OpenGL 1.5 or ARB_vertex_buffer_object), client-side in plain 1.1.
 #include "engine/Engine3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <numbers>
+#include <optional>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/FpsText.h"
@@ -12,6 +17,7 @@
 #include "engine/MeshGeometry.h"
 #include "engine/ModelFile.h"
 #include "engine/Picture.h"
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 
@@ -19,8 +25,14 @@ struct MeshData {
   ModelData model;  // the reader's, until the first draw prepares it
   bool smooth = true;
   std::size_t faceCount = 0;
-  MeshArrays arrays;  // made at the first draw
+  std::future<MeshArrays> building;  // the arrays being made while the context is
+  MeshArrays arrays;  // made by the first draw; emptied once they are in buffer objects
   bool prepared = false;
+  // The arrays in the driver's memory, a buffer object each (positions, normals, texture
+  // coordinates, indices); 0 for one drawn from here.
+  std::array<GLuint, 4> buffers{};
+  std::size_t indexCount = 0;
+  bool hasUvs = false;
 
   float location[3] = {0, 0, 0};
   Matrix3 orientation = kIdentity3;
@@ -36,6 +48,9 @@ namespace {
 
 struct Texture {
   std::string name;
+  std::string path;
+  bool decoded = false;  // the file is read (the picture is then known, or known to be none)
+  std::future<std::optional<Picture>> decoding;  // while the context is made
   Picture picture;  // until it is handed to OpenGL; empty when the file gave nothing
   bool usable = false;
   GLuint glName = 0;
@@ -101,6 +116,16 @@ void Upload(Texture& texture) {
   texture.picture = {};
 }
 
+// Decodes the picture, or takes it from its decoding, once.
+void Settle(Texture& texture) {
+  if (texture.decoded) return;
+  std::optional<Picture> picture =
+      texture.decoding.valid() ? texture.decoding.get() : LoadPictureFile(texture.path);
+  texture.decoded = true;
+  texture.usable = picture.has_value();
+  if (picture) texture.picture = std::move(*picture);
+}
+
 void ApplyFilter(Texture& texture, float level, float maxAnisotropy) {
   if (texture.appliedFilter == level) return;
   texture.appliedFilter = level;
@@ -118,6 +143,36 @@ void ApplyFilter(Texture& texture, float level, float maxAnisotropy) {
 
 }  // namespace
 
+// The buffer object functions of a context; all null where it has none.
+struct BufferFunctions {
+  gl::GenBuffers gen = nullptr;
+  gl::DeleteBuffers remove = nullptr;
+  gl::BindBuffer bind = nullptr;
+  gl::BufferData data = nullptr;
+  gl::BufferSubData subData = nullptr;
+
+  bool Usable() const { return gen && remove && bind && data && subData; }
+
+  void Fetch(const GlContext& context) {
+    *this = {};
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool core = version && version[0] >= '1' && version[0] <= '9' && version[1] == '.' &&
+                      (version[0] > '1' || version[2] >= '5');
+    const char* suffix = core ? "" : HasExtension("GL_ARB_vertex_buffer_object") ? "ARB" : nullptr;
+    if (!suffix) return;
+    const auto get = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
+          context.ProcAddress((std::string(name) + suffix).c_str()));
+    };
+    get(gen, "glGenBuffers");
+    get(remove, "glDeleteBuffers");
+    get(bind, "glBindBuffer");
+    get(data, "glBufferData");
+    get(subData, "glBufferSubData");
+    if (!Usable()) *this = {};
+  }
+};
+
 struct EngineState {
   WindowHandle window = 0;
   GlContextFactory factory;
@@ -133,6 +188,7 @@ struct EngineState {
   float filterLevel = 0;
   int fillMode = 3;
   float maxAnisotropy = 0;  // 0 when the driver has no anisotropic filtering
+  BufferFunctions buffers;
   std::vector<std::shared_ptr<Mesh3D>> meshes;
   std::vector<Texture> textures;  // id = index + 1
 
@@ -145,6 +201,7 @@ struct EngineState {
     context = factory ? factory(window) : CreateWindowContext(window);
     context->MakeCurrent();
     context->SetSwapInterval(vsync ? 1 : 0);
+    buffers.Fetch(*context);
     maxAnisotropy = 0;
     if (HasExtension("GL_EXT_texture_filter_anisotropic"))
       glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
@@ -197,20 +254,82 @@ struct EngineState {
     glMatrixMode(GL_MODELVIEW);
   }
 
+  void StartFirstFrameWork();
+  void Prepare(MeshData& mesh);
+  void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh);
   void DrawFps();
   void Release();
 };
+
+void EngineState::DeleteBuffers(MeshData& mesh) {
+  if (buffers.Usable())
+    for (GLuint& name : mesh.buffers)
+      if (name) buffers.remove(1, &name);
+  mesh.buffers = {};
+}
+
+// Making a context takes a while (tens of milliseconds on a software renderer), and needs no
+// picture and no mesh: the pictures are decoded and the meshes prepared on threads of their own
+// meanwhile. Only a frame starts this, so loading a model to count its faces stays cheap.
+void EngineState::StartFirstFrameWork() {
+  for (Texture& texture : textures)
+    if (!texture.decoded && !texture.decoding.valid())
+      texture.decoding =
+          std::async(std::launch::async, [path = texture.path] { return LoadPictureFile(path); });
+  for (const auto& mesh : meshes) {
+    MeshData& m = *mesh->data_;
+    if (m.prepared || m.building.valid() || m.faceCount == 0) continue;
+    m.building =
+        std::async(std::launch::async, [model = std::move(m.model), smooth = m.smooth]() mutable {
+          return BuildMeshArrays(std::move(model), smooth);
+        });
+  }
+}
+
+// Builds the arrays of a newly loaded model and, where the driver has buffer objects, hands them
+// over once, array by array, each freed here as soon as the driver holds it (so the model is
+// never held twice whole). An array the driver cannot take is drawn from here.
+void EngineState::Prepare(MeshData& mesh) {
+  DeleteBuffers(mesh);
+  mesh.arrays = mesh.building.valid() ? mesh.building.get()
+                                      : BuildMeshArrays(std::move(mesh.model), mesh.smooth);
+  mesh.model = {};
+  ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
+  mesh.prepared = true;
+  MeshArrays& arrays = mesh.arrays;
+  mesh.indexCount = arrays.indices.size();
+  mesh.hasUvs = !arrays.uvs.empty();
+  if (!buffers.Usable()) return;
+  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+  }  // errors from before are not the upload's
+  const auto upload = [&](GLenum target, auto& list, GLuint& name) {
+    if (list.empty()) return;
+    buffers.gen(1, &name);
+    buffers.bind(target, name);
+    buffers.data(target, static_cast<gl::SizeIptr>(list.size() * sizeof list[0]), list.data(),
+                 GL_STATIC_DRAW);
+    buffers.bind(target, 0);
+    if (name && glGetError() == GL_NO_ERROR) {
+      list = std::remove_reference_t<decltype(list)>();
+    } else if (name) {
+      buffers.remove(1, &name);
+      name = 0;
+    }
+  };
+  upload(GL_ARRAY_BUFFER, arrays.positions, mesh.buffers[0]);
+  upload(GL_ARRAY_BUFFER, arrays.normals, mesh.buffers[1]);
+  upload(GL_ARRAY_BUFFER, arrays.uvs, mesh.buffers[2]);
+  upload(GL_ELEMENT_ARRAY_BUFFER, arrays.indices, mesh.buffers[3]);
+  ReturnFreedMemory();
+}
 
 void EngineState::DrawMesh(MeshData& mesh) {
   const float opacity = static_cast<float>(mesh.tint >> 24) / 255.0f;
   if (mesh.faceCount == 0 || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
       mesh.scale[2] == 0)
     return;
-  if (!mesh.prepared) {
-    mesh.arrays = BuildMeshArrays(std::move(mesh.model), mesh.smooth);
-    mesh.prepared = true;
-  }
+  if (!mesh.prepared) Prepare(mesh);
 
   // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
   // matrix mirrors z, the rest place, turn and scale the mesh.
@@ -233,7 +352,7 @@ void EngineState::DrawMesh(MeshData& mesh) {
 
   Texture* texture = TextureOf(mesh.texture);
   const bool textured = texture && texture->usable;
-  const bool mapped = textured && (mesh.reflection || !mesh.arrays.uvs.empty());
+  const bool mapped = textured && (mesh.reflection || mesh.hasUvs);
   if (mapped) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->glName);
@@ -248,19 +367,25 @@ void EngineState::DrawMesh(MeshData& mesh) {
     glEnable(GL_TEXTURE_GEN_T);
   }
 
+  // An array in a buffer object is bound and named by offset 0 into it; one drawn from here
+  // by its address.
+  const auto at = [&](GLenum target, GLuint name, const auto& list) -> const void* {
+    if (buffers.Usable()) buffers.bind(target, name);
+    return name ? nullptr : list.data();
+  };
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, mesh.arrays.positions.data());
-  glNormalPointer(GL_FLOAT, 0, mesh.arrays.normals.data());
+  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[0], mesh.arrays.positions));
+  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[1], mesh.arrays.normals));
   const bool uvArray = mapped && !mesh.reflection;
   if (uvArray) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, mesh.arrays.uvs.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[2], mesh.arrays.uvs));
   }
+  const void* indices = at(GL_ELEMENT_ARRAY_BUFFER, mesh.buffers[3], mesh.arrays.indices);
 
-  const auto draw = [&arrays = mesh.arrays] {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                   arrays.indices.data());
+  const auto draw = [&] {
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, indices);
   };
   const bool blend = opacity < 1;
   if (blend) {
@@ -286,6 +411,10 @@ void EngineState::DrawMesh(MeshData& mesh) {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_TEXTURE_GEN_S);
   glDisable(GL_TEXTURE_GEN_T);
+  if (buffers.Usable()) {
+    buffers.bind(GL_ARRAY_BUFFER, 0);
+    buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
+  }
 }
 
 void EngineState::DrawFps() {
@@ -316,9 +445,13 @@ void EngineState::Release() {
       context->MakeCurrent();
       for (Texture& texture : textures)
         if (texture.glName) glDeleteTextures(1, &texture.glName);
+      for (const auto& mesh : meshes) DeleteBuffers(*mesh->data_);
     }
     context.reset();
   }
+  // Whatever was left in the driver went with the context.
+  for (const auto& mesh : meshes) mesh->data_->buffers = {};
+  buffers = {};
   textures.clear();
   meshes.clear();
   released = true;
@@ -346,6 +479,7 @@ void Engine3D::ClearFrame(std::int32_t) {
   s.frameDrawable = false;
   if (s.released) return;
   if (!s.context) {
+    s.StartFirstFrameWork();
     s.MakeContext();
   } else {
     if (!s.context->Usable()) return;  // the window is gone: the frame goes nowhere
@@ -404,8 +538,10 @@ void Scene3D::DrawScene(std::int16_t) {
   EngineState& s = *engine_.state_;
   // The window may have gone since the frame began (a stop in the event pump).
   if (!s.frameDrawable || !s.context->Usable()) return;
-  for (Texture& texture : s.textures)
+  for (Texture& texture : s.textures) {
+    Settle(texture);
     if (texture.usable && !texture.glName) Upload(texture);
+  }
   const std::vector<Viewport> areas = s.Areas();
   for (const Viewport& area : areas) {
     s.SetProjection(area);
@@ -431,10 +567,7 @@ std::int32_t Scene3D::LoadTextureFile(std::string_view path, std::int32_t, std::
   EngineState& s = *engine_.state_;
   Texture texture;
   texture.name = name;
-  if (auto picture = LoadPictureFile(path)) {
-    texture.picture = std::move(*picture);
-    texture.usable = true;
-  }
+  texture.path = path;  // decoded for the first frame that needs it
   // A name registered again takes the new picture under its old id.
   for (std::size_t i = 0; i < s.textures.size(); ++i)
     if (s.textures[i].name == name) {
@@ -486,6 +619,7 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
   ModelData model = ReadModelFile(path);
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
+  data_->building = {};  // a preparation of the model before is waited for and dropped
   data_->faceCount = model.FaceCount();
   data_->model = std::move(model);
   data_->smooth = smooth != 0;

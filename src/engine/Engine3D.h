@@ -8,8 +8,8 @@
 //   - failures throw EngineError; a path that names no file or a file that cannot be read is not
 //     a failure (an empty mesh, a mesh drawn without texture);
 //   - the OpenGL context is made at the first frame (ClearFrame), never before: loading a model
-//     and counting its polygons needs none. Textures are decoded when loaded and handed to
-//     OpenGL at that first frame.
+//     and counting its polygons needs none. While it is made, the pictures are decoded and the
+//     meshes prepared for drawing on other threads; the first frame hands them to OpenGL.
 #pragma once
 
 #include <array>
@@ -84,10 +84,10 @@ class Scene3D {
   void DrawScene(std::int16_t flag);
   // A new, empty mesh of this scene. `name` is unused.
   std::shared_ptr<Mesh3D> NewMesh(std::string_view name);
-  // Decodes a JPG, BMP, PNG, GIF or TGA picture and registers it under `name`; returns its id
-  // (never 0). A path that names no file, a file that is not a picture and a picture refused for
-  // its size register an empty texture: meshes then draw without one. A picture larger than OpenGL
-  // takes is scaled down. `a` and `b` are unused.
+  // Registers the JPG, BMP, PNG, GIF or TGA picture at `path` under `name`, to be decoded for
+  // the first frame that draws; returns its id (never 0). A path that names no file, a file that
+  // is not a picture and a picture refused for its size give an empty texture: meshes then draw
+  // without one. A picture larger than OpenGL takes is scaled down. `a` and `b` are unused.
   std::int32_t LoadTextureFile(std::string_view path, std::int32_t a, std::int32_t b,
                                std::string_view name);
   // 1 points, 2 wire frame, 3 solid (the default); other values change nothing.

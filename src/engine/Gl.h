@@ -13,3 +13,20 @@
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
 #define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
 #endif
+
+// Buffer objects (OpenGL 1.5, earlier ARB_vertex_buffer_object), fetched from the context where
+// the driver has them.
+#include <cstddef>
+#ifndef GL_ARRAY_BUFFER
+#define GL_ARRAY_BUFFER 0x8892
+#define GL_ELEMENT_ARRAY_BUFFER 0x8893
+#define GL_STATIC_DRAW 0x88E4
+#endif
+namespace kordava::gl {
+using SizeIptr = std::ptrdiff_t;
+using GenBuffers = void(APIENTRY*)(GLsizei, GLuint*);
+using DeleteBuffers = void(APIENTRY*)(GLsizei, const GLuint*);
+using BindBuffer = void(APIENTRY*)(GLenum, GLuint);
+using BufferData = void(APIENTRY*)(GLenum, SizeIptr, const void*, GLenum);
+using BufferSubData = void(APIENTRY*)(GLenum, SizeIptr, SizeIptr, const void*);
+}  // namespace kordava::gl

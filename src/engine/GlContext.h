@@ -26,6 +26,12 @@ class GlContext {
   virtual void Present() = 0;
   // 1 waits for the display's vertical blank on each present, where the driver offers it.
   virtual void SetSwapInterval(int interval) = 0;
+  // The address of an OpenGL function beyond 1.1 for this context; nullptr where the driver has
+  // none (or the platform does not say), and the caller then does without it.
+  virtual void* ProcAddress(const char* name) const {
+    (void)name;
+    return nullptr;
+  }
 };
 
 // Makes a context for `window`; throws EngineError when no OpenGL can be had.

@@ -72,6 +72,9 @@ class EglContext final : public GlContext {
   // A pbuffer has no front buffer: the picture stays in place to be read back.
   void Present() override { eglWaitClient(); }
   void SetSwapInterval(int interval) override { eglSwapInterval(display_, interval); }
+  void* ProcAddress(const char* name) const override {
+    return reinterpret_cast<void*>(eglGetProcAddress(name));
+  }
 
  private:
   int width_, height_;

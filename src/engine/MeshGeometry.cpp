@@ -2,11 +2,17 @@
 #include "engine/MeshGeometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <numbers>
+#include <thread>
+#include <utility>
+
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {
@@ -66,30 +72,126 @@ Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
 
-// Numbers the distinct positions (by exact coordinates): one id per vertex.
-std::vector<std::uint32_t> PositionIds(const std::vector<float>& positions, std::size_t& count) {
+// Runs `body(begin, end, part)` over [0, n) cut into `parts` ranges, each on a thread of its own
+// (the first on the caller's). An exception in any of them is thrown again here once all ended.
+template <typename Body>
+void InParallel(std::size_t n, std::size_t parts, Body body) {
+  if (parts <= 1) {
+    body(std::size_t{0}, n, std::size_t{0});
+    return;
+  }
+  std::vector<std::exception_ptr> errors(parts);
+  const auto run = [&](std::size_t part) {
+    try {
+      body(n * part / parts, n * (part + 1) / parts, part);
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}
+
+// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
+// ten thousand faces, and beyond eight the memory is the limit.
+std::size_t ThreadsFor(std::size_t faces) {
+  const std::size_t useful = faces / 10000;
+  if (useful <= 1) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                 std::min<std::size_t>(useful, 8));
+}
+
+// For every vertex, the first vertex at the same position (by exact coordinates). The vertices
+// are dealt by hash into buckets (in vertex order within each), and each bucket finds its
+// positions in a table small enough to stay in the cache; the buckets go over the threads.
+std::vector<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
+                                           std::size_t threads) {
+  constexpr int kBucketBits = 8;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
   const std::size_t vertices = positions.size() / 3;
-  std::vector<std::uint32_t> ids(vertices);
-  // Open addressing over the first vertex of each position.
-  std::vector<std::uint32_t> table(TableSize(vertices), kNone);
-  const std::size_t mask = table.size() - 1;
-  count = 0;
-  for (std::size_t v = 0; v < vertices; ++v) {
-    const float* p = &positions[v * 3];
-    for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
-      const std::uint32_t first = table[h];
-      if (first == kNone) {
-        table[h] = static_cast<std::uint32_t>(v);
-        ids[v] = static_cast<std::uint32_t>(count++);
-        break;
-      }
-      if (SameBits(&positions[first * 3], p)) {
-        ids[v] = ids[first];
-        break;
+  const auto bucketOf = [&](std::size_t v) {
+    return HashOf(&positions[v * 3]) >> (64 - kBucketBits);
+  };
+  // Per thread and bucket: the count, then where that thread's part of the bucket starts.
+  std::vector<std::size_t> start(threads * kBuckets, 0);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* counts = &start[part * kBuckets];
+    for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(v)];
+  });
+  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
+  std::size_t sum = 0;
+  for (std::size_t b = 0; b < kBuckets; ++b) {
+    bucketStart[b] = sum;
+    for (std::size_t t = 0; t < threads; ++t) sum += std::exchange(start[t * kBuckets + b], sum);
+  }
+  bucketStart[kBuckets] = sum;
+  std::vector<std::uint32_t> order;
+  ResizeInLargePages(order, vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* next = &start[part * kBuckets];
+    for (std::size_t v = begin; v < end; ++v)
+      order[next[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
+  });
+  std::vector<std::uint32_t> first;
+  ResizeInLargePages(first, vertices);
+  InParallel(kBuckets, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::vector<std::uint32_t> table;
+    for (std::size_t b = begin; b < end; ++b) {
+      const std::size_t from = bucketStart[b], count = bucketStart[b + 1] - from;
+      table.assign(TableSize(count), kNone);
+      const std::size_t mask = table.size() - 1;
+      for (std::size_t i = from; i < from + count; ++i) {
+        const std::uint32_t v = order[i];
+        const float* p = &positions[v * 3];
+        for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
+          if (table[h] == kNone) {
+            table[h] = first[v] = v;
+            break;
+          }
+          if (SameBits(&positions[table[h] * 3], p)) {
+            first[v] = table[h];
+            break;
+          }
+        }
       }
     }
-  }
-  return ids;
+  });
+  return first;
+}
+
+// The corners at each position, in corner order: those at position p (named by its first vertex)
+// are corners[end[p - 1] .. end[p]) (from 0 for p = 0). A counting sort over the threads.
+struct CornersByPosition {
+  std::vector<std::uint32_t> end, corners;
+  std::size_t Begin(std::size_t p) const { return p ? end[p - 1] : 0; }
+};
+
+CornersByPosition GroupCorners(const std::vector<std::uint32_t>& indices,
+                               const std::vector<std::uint32_t>& first, std::size_t threads) {
+  CornersByPosition by;
+  ResizeInLargePages(by.end, first.size());
+  const std::size_t corners = indices.size();
+  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t c = begin; c < end; ++c)
+      std::atomic_ref<std::uint32_t>(by.end[first[indices[c]]])
+          .fetch_add(1, std::memory_order_relaxed);
+  });
+  // Each position's start; the fill below moves it to the position's end.
+  std::uint32_t sum = 0;
+  for (std::uint32_t& count : by.end) sum += std::exchange(count, sum);
+  ResizeInLargePages(by.corners, corners);
+  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t c = begin; c < end; ++c) {
+      std::atomic_ref<std::uint32_t> slot(by.end[first[indices[c]]]);
+      by.corners[slot.fetch_add(1, std::memory_order_relaxed)] = static_cast<std::uint32_t>(c);
+    }
+  });
+  return by;
 }
 
 // Up to this many grouped corners at one position, each corner's normal sums exactly the faces
@@ -97,238 +199,245 @@ std::vector<std::uint32_t> PositionIds(const std::vector<float>& positions, std:
 // group bit, which keeps the time linear.
 constexpr std::size_t kExactCorners = 64;
 
-// The smooth normal of every grouped corner at a position whose faces have different groups,
-// listed position by position in corner order. `mixedIds` numbers those positions.
-struct MixedNormals {
-  std::vector<std::uint32_t> next;  // per mixed position, where its next corner's normal is
-  std::vector<Vec3> normals;
-};
-
-MixedNormals NormalsWhereGroupsDiffer(const ModelData& model,
-                                      const std::vector<std::uint32_t>& positionIds,
-                                      const std::vector<std::uint32_t>& mixedIds,
-                                      std::size_t mixedCount) {
-  const std::size_t faces = model.FaceCount();
-  MixedNormals mixed;
-  std::vector<std::uint32_t>& start = mixed.next;
-  start.assign(mixedCount + 1, 0);
-  const auto idOf = [&](std::size_t c) { return mixedIds[positionIds[model.indices[c]]]; };
-  for (std::size_t c = 0; c < faces * 3; ++c)
-    if (model.smoothing[c / 3] && idOf(c) != kNone) ++start[idOf(c) + 1];
-  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-  // Each listed corner's face: its normal and groups.
-  struct Corner {
-    Vec3 faceNormal;
-    std::uint32_t groups;
-  };
-  std::vector<Corner> list(start.back());
-  {
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t c = 0; c < faces * 3; ++c)
-      if (model.smoothing[c / 3] && idOf(c) != kNone)
-        list[fill[idOf(c)]++] = {FaceNormal(model.positions, &model.indices[c / 3 * 3]),
-                                 model.smoothing[c / 3]};
+// The smooth normal of each corner of one position, from its faces' normals and groups. Where
+// every face there has the same groups, one sum serves them all.
+void SmoothNormals(const Vec3* faceNormals, const std::uint32_t* groups, std::size_t count,
+                   Vec3* out) {
+  bool shared = true;
+  Vec3 all{0, 0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    all = Add(all, faceNormals[i]);
+    shared = shared && groups[i] == groups[0];
   }
-  mixed.normals.resize(list.size());
-  for (std::size_t id = 0; id < mixedCount; ++id) {
-    const Corner* at = list.data() + start[id];
-    Vec3* out = mixed.normals.data() + start[id];
-    const std::size_t count = start[id + 1] - start[id];
-    if (count <= kExactCorners) {
-      for (std::size_t i = 0; i < count; ++i) {
-        Vec3 sum{0, 0, 0};
-        for (std::size_t j = 0; j < count; ++j)
-          if (at[j].groups & at[i].groups) sum = Add(sum, at[j].faceNormal);
-        out[i] = Unit(sum, Unit(at[i].faceNormal));
-      }
-    } else {
-      Vec3 byBit[32] = {};
-      for (std::size_t i = 0; i < count; ++i)
-        for (std::uint32_t g = at[i].groups; g; g &= g - 1)
-          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], at[i].faceNormal);
-      for (std::size_t i = 0; i < count; ++i) {
-        Vec3 sum{0, 0, 0};
-        for (std::uint32_t g = at[i].groups; g; g &= g - 1)
-          sum = Add(sum, byBit[std::countr_zero(g)]);
-        out[i] = Unit(sum, Unit(at[i].faceNormal));
-      }
+  if (shared) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = Unit(all, Unit(faceNormals[i]));
+  } else if (count <= kExactCorners) {
+    for (std::size_t i = 0; i < count; ++i) {
+      Vec3 sum{0, 0, 0};
+      for (std::size_t j = 0; j < count; ++j)
+        if (groups[j] & groups[i]) sum = Add(sum, faceNormals[j]);
+      out[i] = Unit(sum, Unit(faceNormals[i]));
+    }
+  } else {
+    Vec3 byBit[32] = {};
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::uint32_t g = groups[i]; g; g &= g - 1)
+        byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], faceNormals[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+      Vec3 sum{0, 0, 0};
+      for (std::uint32_t g = groups[i]; g; g &= g - 1) sum = Add(sum, byBit[std::countr_zero(g)]);
+      out[i] = Unit(sum, Unit(faceNormals[i]));
     }
   }
-  start.pop_back();
-  return mixed;
 }
 
-// Smooth normals by position: the sum of the grouped faces' normals at each position, which is
-// every grouped corner's answer where all faces there share one mask, and the exact answers for
-// the corners where they do not.
-struct SmoothData {
-  std::vector<std::uint32_t> positionIds;  // per vertex
-  std::vector<Vec3> sums;                  // per position
-  std::vector<std::uint32_t> mixedIds;     // per position: kNone where its faces share a mask
-  MixedNormals mixed;
-};
-
-SmoothData SmoothByPosition(const ModelData& model) {
-  SmoothData data;
-  std::size_t count = 0;
-  data.positionIds = PositionIds(model.positions, count);
-  data.sums.assign(count, Vec3{0, 0, 0});
-  // A position's mask (0: none yet), and whether a different one met it there.
-  std::vector<std::uint32_t> masks(count, 0);
-  std::vector<bool> mixed(count);
-  std::size_t mixedCount = 0;
-  for (std::size_t f = 0; f < model.FaceCount(); ++f) {
-    const std::uint32_t groups = model.smoothing[f];
-    if (!groups) continue;
-    const std::uint32_t* corners = &model.indices[f * 3];
-    const Vec3 normal = FaceNormal(model.positions, corners);
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t p = data.positionIds[corners[k]];
-      data.sums[p] = Add(data.sums[p], normal);
-      if (masks[p] == 0) {
-        masks[p] = groups;
-      } else if (masks[p] != groups && !mixed[p]) {
-        mixed[p] = true;
-        ++mixedCount;
-      }
-    }
-  }
-  // The masks' room numbers the mixed positions.
-  data.mixedIds = std::move(masks);
-  std::uint32_t next = 0;
-  for (std::size_t p = 0; p < count; ++p) data.mixedIds[p] = mixed[p] ? next++ : kNone;
-  if (mixedCount)
-    data.mixed = NormalsWhereGroupsDiffer(model, data.positionIds, data.mixedIds, mixedCount);
-  return data;
-}
-
-// The output's vertices beyond the model's own: a model vertex with another normal. Found by
-// (model vertex, normal bits) in an open-addressing table that grows with them.
+// The vertices one thread adds beyond the model's own: a model vertex with another normal,
+// found again by (model vertex, normal bits) in an open-addressing table that grows with them.
+// Their final numbers are known only when every thread is done, so corners keep a local number
+// until then.
 class ExtraVertices {
  public:
-  explicit ExtraVertices(std::size_t first) : first_(first) {}
-  // The vertex for model vertex `v` with `normal`, added to `out` when new.
-  std::uint32_t Find(MeshArrays& out, std::uint32_t v, const float* normal) {
-    if (sources_.size() * 3 >= table_.size() * 2) Grow(out);
+  // The local number of model vertex `v` with `normal`, added when new.
+  std::uint32_t Find(std::uint32_t v, const float* normal) {
+    if (sources.size() * 3 >= table_.size() * 2) Grow();
     const std::size_t mask = table_.size() - 1;
     for (std::size_t h = HashOf(normal, v) & mask;; h = (h + 1) & mask) {
       const std::uint32_t id = table_[h];
       if (id == kNone) {
-        table_[h] = Add(out, v, normal);
+        table_[h] = static_cast<std::uint32_t>(sources.size());
+        sources.push_back(v);
+        normals.insert(normals.end(), normal, normal + 3);
         return table_[h];
       }
-      if (sources_[id - first_] == v && SameBits(&out.normals[id * 3], normal)) return id;
+      if (sources[id] == v && SameBits(&normals[id * 3], normal)) return id;
     }
   }
 
+  std::vector<std::uint32_t> sources;  // the model vertex of each
+  std::vector<float> normals;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> corners;  // (corner, local number)
+
  private:
-  std::uint32_t Add(MeshArrays& out, std::uint32_t v, const float* normal) {
-    const std::uint32_t id = static_cast<std::uint32_t>(out.VertexCount());
-    const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
-    const float n[3] = {normal[0], normal[1], normal[2]};
-    out.positions.insert(out.positions.end(), p, p + 3);
-    out.normals.insert(out.normals.end(), n, n + 3);
-    if (!out.uvs.empty()) {
-      const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
-      out.uvs.insert(out.uvs.end(), uv, uv + 2);
-    }
-    sources_.push_back(v);
-    return id;
-  }
-  void Grow(MeshArrays& out) {
+  void Grow() {
     table_.assign(std::max<std::size_t>(64, table_.size() * 2), kNone);
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t i = 0; i < sources_.size(); ++i) {
-      const std::uint32_t id = static_cast<std::uint32_t>(first_ + i);
-      std::size_t h = HashOf(&out.normals[id * 3], sources_[i]) & mask;
+    for (std::size_t id = 0; id < sources.size(); ++id) {
+      std::size_t h = HashOf(&normals[id * 3], sources[id]) & mask;
       while (table_[h] != kNone) h = (h + 1) & mask;
-      table_[h] = id;
+      table_[h] = static_cast<std::uint32_t>(id);
     }
   }
-  std::size_t first_;
   std::vector<std::uint32_t> table_;
-  std::vector<std::uint32_t> sources_;  // the model vertex of each
 };
 
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
-  for (std::size_t i = 1; i < model.positions.size(); i += 3)
-    model.positions[i] = -model.positions[i];
+  // A vertex is far less work than a face.
+  InParallel(model.VertexCount(), ThreadsFor(model.VertexCount() / 16),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               for (std::size_t v = begin; v < end; ++v)
+                 model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
+             });
   for (std::size_t i = 1; i < model.normals.size(); i += 3) model.normals[i] = -model.normals[i];
   for (std::size_t f = 0; f + 2 < model.indices.size(); f += 3)
     std::swap(model.indices[f + 1], model.indices[f + 2]);
 }
 
 void CentreAndFit(ModelData& model, bool fit) {
-  if (model.positions.empty()) return;
-  float low[3], high[3];
-  for (int k = 0; k < 3; ++k) low[k] = high[k] = model.positions[k];
-  for (std::size_t i = 0; i < model.positions.size(); ++i) {
-    const int k = static_cast<int>(i % 3);
-    low[k] = std::min(low[k], model.positions[i]);
-    high[k] = std::max(high[k], model.positions[i]);
-  }
-  // Centre and radius in double: a file may hold coordinates near the float range's ends.
-  double centre[3], radius2 = 0;
-  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(low[k]) + high[k]) / 2;
-  for (std::size_t v = 0; v < model.VertexCount(); ++v) {
-    double d2 = 0;
+  const std::size_t vertices = model.VertexCount();
+  if (vertices == 0) return;
+  const std::size_t threads = ThreadsFor(vertices / 16);
+  const float* p = model.positions.data();
+  // The box, each thread over its range, then together.
+  struct Box {
+    float low[3], high[3];
+  };
+  std::vector<Box> boxes(threads, Box{{p[0], p[1], p[2]}, {p[0], p[1], p[2]}});
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    Box& box = boxes[part];
+    for (std::size_t v = begin; v < end; ++v)
+      for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], p[v * 3 + k]);
+        box.high[k] = std::max(box.high[k], p[v * 3 + k]);
+      }
+  });
+  Box box = boxes[0];
+  for (const Box& b : boxes)
     for (int k = 0; k < 3; ++k) {
-      const double d = model.positions[v * 3 + k] - centre[k];
-      d2 += d * d;
+      box.low[k] = std::min(box.low[k], b.low[k]);
+      box.high[k] = std::max(box.high[k], b.high[k]);
     }
-    radius2 = std::max(radius2, d2);
-  }
-  const double radius = std::sqrt(radius2);
+  // Centre and radius in double: a file may hold coordinates near the float range's ends.
+  double centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.low[k]) + box.high[k]) / 2;
+  std::vector<double> radii2(threads, 0.0);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    for (std::size_t v = begin; v < end; ++v) {
+      double d2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = p[v * 3 + k] - centre[k];
+        d2 += d * d;
+      }
+      radii2[part] = std::max(radii2[part], d2);
+    }
+  });
+  const double radius = std::sqrt(*std::max_element(radii2.begin(), radii2.end()));
   const double factor = fit && radius > 0 ? kStandardRadius / radius : 1.0;
-  for (std::size_t i = 0; i < model.positions.size(); ++i)
-    model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t i = begin * 3; i < end * 3; ++i)
+      model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
+  });
 }
 
 MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   MeshArrays out;
   const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
-  if (model.smoothing.size() != faces) model.smoothing.resize(faces, 0);
-  if (!smooth) std::fill(model.smoothing.begin(), model.smoothing.end(), 0u);
-  SmoothData smoothData;
-  if (std::any_of(model.smoothing.begin(), model.smoothing.end(), [](auto g) { return g != 0; }))
-    smoothData = SmoothByPosition(model);
-  const std::vector<std::uint32_t> groups = std::move(model.smoothing);
-
-  // The model's vertices stay the first ones, each with the normal of the first corner at it.
+  std::vector<std::uint32_t> groups = std::move(model.smoothing);
+  groups.resize(faces, 0);
+  if (!smooth) std::fill(groups.begin(), groups.end(), 0u);
+  const bool anyGroups = std::any_of(groups.begin(), groups.end(), [](auto g) { return g != 0; });
   out.positions = std::move(model.positions);
   if (model.uvs.size() == vertices * 2) out.uvs = std::move(model.uvs);
   // The file's own normals, where it gives them, take the place of the groups'.
   std::vector<float> given;
   if (smooth && model.normals.size() == vertices * 3) given = std::move(model.normals);
-  out.normals.resize(vertices * 3);
   out.indices = std::move(model.indices);
   model = {};
-  std::vector<bool> used(vertices);
-  ExtraVertices extras(vertices);
-  for (std::size_t f = 0; f < faces; ++f) {
-    std::uint32_t* corners = &out.indices[f * 3];
-    const Vec3 flat = Unit(FaceNormal(out.positions, corners));
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t v = corners[k];
-      Vec3 normal = flat;
-      if (!given.empty() && !std::isnan(given[v * 3])) {
-        normal = Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat);
-      } else if (groups[f]) {
-        const std::uint32_t p = smoothData.positionIds[v];
-        const std::uint32_t mixedId = smoothData.mixedIds[p];
-        normal = mixedId == kNone ? Unit(smoothData.sums[p], flat)
-                                  : smoothData.mixed.normals[smoothData.mixed.next[mixedId]++];
+  const std::size_t threads = ThreadsFor(faces);
+
+  // Without groups no corner looks beyond its own vertex, so each vertex is its own position.
+  std::vector<std::uint32_t> first;
+  if (anyGroups) {
+    first = FirstAtPosition(out.positions, threads);
+  } else {
+    ResizeInLargePages(first, vertices);
+    for (std::size_t v = 0; v < vertices; ++v) first[v] = static_cast<std::uint32_t>(v);
+  }
+  CornersByPosition by = GroupCorners(out.indices, first, threads);
+  first = std::vector<std::uint32_t>();
+
+  // Each thread takes a range of positions, so every vertex (and every corner) is one thread's.
+  // A vertex keeps the normal of its first corner; a corner that needs another gets an extra
+  // vertex.
+  ResizeInLargePages(out.normals, vertices * 3);
+  std::vector<ExtraVertices> extras(threads);
+  std::vector<std::uint8_t> used;
+  ResizeInLargePages(used, vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    ExtraVertices& mine = extras[part];
+    std::vector<std::uint32_t> atGroups;
+    std::vector<Vec3> faceNormals, normals;
+    for (std::size_t p = begin; p < end; ++p) {
+      const std::size_t from = by.Begin(p), count = by.end[p] - from;
+      if (count == 0) continue;
+      // The position's corners are this thread's alone: put back in corner order in place.
+      std::uint32_t* at = by.corners.data() + from;
+      std::sort(at, at + count);
+      faceNormals.resize(count);
+      normals.resize(count);
+      atGroups.resize(count);
+      // The grouped corners first, in corner order, for their smooth normals.
+      std::size_t grouped = 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t f = at[i] / 3;
+        if (!groups[f]) continue;
+        faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
+        atGroups[grouped++] = groups[f];
       }
-      const float n[3] = {normal.x, normal.y, normal.z};
-      if (!used[v]) {
-        used[v] = true;
-        std::memcpy(&out.normals[v * 3], n, 12);
-      } else if (!SameBits(&out.normals[v * 3], n)) {
-        corners[k] = extras.Find(out, v, n);
+      SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
+      for (std::size_t i = 0, g = 0; i < count; ++i) {
+        const std::uint32_t c = at[i];
+        const std::uint32_t v = out.indices[c];
+        const bool own = !given.empty() && !std::isnan(given[v * 3]);
+        Vec3 normal;
+        if (groups[c / 3]) normal = normals[g++];
+        if (own || !groups[c / 3]) {
+          const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
+          normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
+        }
+        const float n[3] = {normal.x, normal.y, normal.z};
+        if (!used[v]) {
+          used[v] = 1;
+          std::memcpy(&out.normals[v * 3], n, 12);
+        } else if (!SameBits(&out.normals[v * 3], n)) {
+          mine.corners.emplace_back(c, mine.Find(v, n));
+        }
       }
     }
+  });
+
+  // What the arrays need no longer goes before they grow.
+  by = {};
+  used = std::vector<std::uint8_t>();
+  groups = std::vector<std::uint32_t>();
+  given = std::vector<float>();
+
+  // The extra vertices follow the model's, thread by thread.
+  std::size_t total = vertices;
+  for (const ExtraVertices& e : extras) total += e.sources.size();
+  const auto grown = [total](std::vector<float>& list, std::size_t width) {
+    std::vector<float> all;
+    ReserveInLargePages(all, total * width);
+    all.insert(all.end(), list.begin(), list.end());
+    list = std::move(all);
+  };
+  grown(out.positions, 3);
+  grown(out.normals, 3);
+  if (!out.uvs.empty()) grown(out.uvs, 2);
+  std::uint32_t next = static_cast<std::uint32_t>(vertices);
+  for (const ExtraVertices& e : extras) {
+    for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
+    for (const std::uint32_t v : e.sources) {
+      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
+      out.positions.insert(out.positions.end(), p, p + 3);
+      if (!out.uvs.empty()) {
+        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+        out.uvs.insert(out.uvs.end(), uv, uv + 2);
+      }
+    }
+    out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
+    next += static_cast<std::uint32_t>(e.sources.size());
   }
   return out;
 }

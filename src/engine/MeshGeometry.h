@@ -18,14 +18,15 @@ namespace kordava {
 inline constexpr float kStandardRadius = 150.0f;
 
 // What a loaded mesh costs at most in memory for each vertex and face of the file's lists while
-// its arrays are built: per vertex the reader's position and texture coordinates and the id
-// table; per face the reader's face and smoothing group, and at worst three vertices of its own
-// (32 bytes each) with their indices. Models whose estimate exceeds the memory budget are
-// refused.
+// its arrays are built: per vertex the reader's position and texture coordinates, its normal,
+// and the position tables (first vertex, corner counts, a mark); per face the reader's face and
+// smoothing group, its corners by position, and at worst three vertices of its own (32 bytes
+// each, and about 30 more while a thread holds them). Models whose estimate exceeds the memory
+// budget are refused.
 struct MeshCost {
   std::uint64_t perVertex, perFace;
 };
-inline constexpr MeshCost kMeshCost{32, 120};
+inline constexpr MeshCost kMeshCost{44, 216};
 
 constexpr std::uint64_t EstimatedMeshBytes(std::uint64_t vertices, std::uint64_t faces) {
   return vertices * kMeshCost.perVertex + faces * kMeshCost.perFace;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/MeshGeometry.h"
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {
@@ -303,10 +304,10 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
     return model;
   }
   const bool anyUvs = counts.uvs;
-  model.positions.resize(counts.vertices * 3);
-  if (anyUvs) model.uvs.resize(counts.vertices * 2);
-  model.indices.resize(counts.faces * 3);
-  model.smoothing.resize(counts.faces);
+  ResizeInLargePages(model.positions, counts.vertices * 3);
+  if (anyUvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
+  ResizeInLargePages(model.indices, counts.faces * 3);
+  ResizeInLargePages(model.smoothing, counts.faces);
   std::size_t vertices = 0, faces = 0;
   ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
     Merge(FindParts(mesh), anyUvs, model, vertices, faces);

@@ -1,11 +1,36 @@
-// The machine's physical memory, for refusing models that could not be held.
+// The machine's memory: how much there is, for refusing models that could not be held, and how
+// large lists are best laid out in it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kordava {
 
 // The installed physical memory in bytes; 0 when the system does not say.
 std::uint64_t PhysicalMemoryBytes();
+
+// Asks for the memory from `data` on for `bytes` to be backed by large pages where the system
+// offers them, so that its first touch costs one fault a few megabytes rather than one a page.
+// Call it before the memory is first written; where there are none, it does nothing.
+void PreferLargePages(void* data, std::size_t bytes);
+
+// Hands memory freed by the program back to the system where the allocator keeps it for later
+// (large lists freed after a load would otherwise still count against the process).
+void ReturnFreedMemory();
+
+// Makes room for `count` items in the empty `list`, in large pages where there are any.
+template <typename T>
+void ReserveInLargePages(std::vector<T>& list, std::size_t count) {
+  list.reserve(count);
+  PreferLargePages(list.data(), count * sizeof(T));
+}
+// The same, with `count` items of `value`.
+template <typename T>
+void ResizeInLargePages(std::vector<T>& list, std::size_t count, T value = T{}) {
+  ReserveInLargePages(list, count);
+  list.resize(count, value);
+}
 
 }  // namespace kordava

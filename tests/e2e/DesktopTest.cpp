@@ -165,6 +165,10 @@ TEST_F(Desktop, TheSettingsDialogIsOwnedByTheWindowAfterTheSwitch) {
     HWND dialog = program.WaitForWindow(L"Nastavení");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), host.Handle());
+    // The Screen Saver Settings closed under it: the dialog goes with them, saving nothing.
+    host.Destroy();
+    EXPECT_EQ(program.WaitForExit(), 0u) << "the dialog's process outlived its owner";
+    EXPECT_EQ(StoredSetting(L"RotaceX"), std::nullopt);
   }
   {
     Program program(L"/c");

@@ -63,16 +63,16 @@ as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$work/h
          DISPLAY="$DISPLAY" PATH=/usr/bin:/bin)
 "${as_user[@]}" xscreensaver --no-splash --log "$work/home/xss.log" &
 pids+=($!)
-for ((i = 0; i < 50; i++)); do
-  "${as_user[@]}" xscreensaver-command -version >/dev/null 2>&1 && break
-  sleep 0.2
-done
-"${as_user[@]}" xscreensaver-command -activate >/dev/null
+# The daemon may answer before it takes commands (on a busy machine it has refused the first
+# -activate), so the command is given again until the hack runs, for up to 20 s.
 hack=""
-for ((i = 0; i < 100; i++)); do
-  hack="$(pgrep -u 65534 -f "^$program" | head -1 || true)"
-  [[ -n $hack ]] && break
-  sleep 0.1
+for ((try = 0; try < 40 && ${#hack} == 0; try++)); do
+  "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || true
+  for ((i = 0; i < 5; i++)); do
+    hack="$(pgrep -u 65534 -f "^$program" | head -1 || true)"
+    [[ -n $hack ]] && break
+    sleep 0.1
+  done
 done
 [[ -n $hack ]] || fail "the daemon started no kordava"
 tr '\0' '\n' < "/proc/$hack/environ" | grep -q '^XSCREENSAVER_WINDOW=' ||
@@ -83,7 +83,13 @@ centre_drawn "$work/daemon.png" 300x300+362+234 || fail "no model in the middle 
 is_black "$work/daemon.png" 150x150+0+0 && is_black "$work/daemon.png" 150x150+874+618 ||
   fail "the screen around the model is not black"
 "${as_user[@]}" xscreensaver-command -deactivate >/dev/null
-wait_gone "$hack" 2 || fail "kordava still runs 2 s after -deactivate"
+# From the moment the daemon says it ends the hack, which on a busy machine may take it a while.
+for ((i = 0; i < 100; i++)); do
+  grep -q "killing pid $hack" "$work/home/xss.log" && break
+  sleep 0.1
+done
+grep -q "killing pid $hack" "$work/home/xss.log" || fail "the daemon did not end kordava"
+wait_gone "$hack" 2 || fail "kordava still runs 2 s after the daemon ended it"
 "${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1 || true
 if grep -E "Sanitizer|runtime error|kordava: " "$work/home/xss.log"; then
   fail "kordava complained under the daemon"

@@ -102,6 +102,20 @@ std::string SquareFile(bool towardsCamera) {
                                     TexCoordList({0, 0, 1, 0, 1, 1, 0, 1}), FaceList(faces)})))));
 }
 
+// An offscreen context that offers nothing beyond OpenGL 1.1's functions, as some drivers do.
+class PlainGl11 final : public GlContext {
+ public:
+  PlainGl11() : inner_(CreateOffscreenContext(kWidth, kHeight)) {}
+  bool Usable() const override { return inner_->Usable(); }
+  void DrawableSize(int& width, int& height) override { inner_->DrawableSize(width, height); }
+  void MakeCurrent() override { inner_->MakeCurrent(); }
+  void Present() override { inner_->Present(); }
+  void SetSwapInterval(int interval) override { inner_->SetSwapInterval(interval); }
+
+ private:
+  std::unique_ptr<GlContext> inner_;
+};
+
 // The saver's scene with its knobs, drawn once offscreen.
 struct SceneOptions {
   std::string model = KORDAVA_DEFAULT_MODEL;
@@ -115,19 +129,30 @@ struct SceneOptions {
   bool fps = false;
   float filter = 0;
   std::optional<std::vector<Viewport>> viewports;
+  bool bufferObjects = true;  // false: a driver without them
+  std::string firstModel;     // when set, drawn in a frame before `model` replaces it
 };
 
 Pixels Draw(const SceneOptions& o) {
   Engine3D engine;
-  engine.UseContextFactory([](WindowHandle) { return CreateOffscreenContext(kWidth, kHeight); });
+  engine.UseContextFactory([&o](WindowHandle) -> std::unique_ptr<GlContext> {
+    if (!o.bufferObjects) return std::make_unique<PlainGl11>();
+    return CreateOffscreenContext(kWidth, kHeight);
+  });
   engine.AttachWindow(1, -1);
   Scene3D scene(engine);
   scene.SetFilterLevel(o.filter);
   engine.ShowFps(o.fps ? -1 : 0);
   if (o.fillMode) scene.SetFillMode(*o.fillMode);
   auto mesh = scene.NewMesh("");
-  mesh->LoadModelFile(o.model, 0, -1, 0, -1, -1);
   scene.LoadTextureFile(o.texture, -1, -1, "T");
+  if (!o.firstModel.empty()) {
+    mesh->LoadModelFile(o.firstModel, 0, -1, 0, -1, -1);
+    engine.ClearFrame(0);
+    scene.DrawScene(-1);
+    engine.PresentFrame();
+  }
+  mesh->LoadModelFile(o.model, 0, -1, 0, -1, -1);
   Globals3D globals(engine);
   mesh->ApplyTexture(globals.TextureByName("T"), -1);
   mesh->SetLocation(0, 0, 500);
@@ -351,6 +376,39 @@ TEST(Render, AMissingTextureOrModelDrawsWhatThereIs) {
   EXPECT_GT(untextured.LitCount(), 1000);
   o.model = "/nonexistent/model1.3ds";
   EXPECT_EQ(Draw(o).LitCount(), 0);
+}
+
+TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
+  struct Case {
+    const char* name;
+    SceneOptions options;
+  };
+  SceneOptions wire, seeThrough, reflecting;
+  wire.fillMode = 2;
+  seeThrough.opacity = 0.5f;
+  seeThrough.culling = 1;
+  reflecting.reflection = true;
+  const Case cases[] = {
+      {"solid", {}}, {"wire frame", wire}, {"see-through", seeThrough}, {"reflection", reflecting}};
+  for (Case c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pixels buffered = Draw(c.options);
+    c.options.bufferObjects = false;
+    EXPECT_GT(buffered.LitCount(), 1000);
+    EXPECT_EQ(Draw(c.options).rgba, buffered.rgba);
+  }
+}
+
+TEST(Render, AModelLoadedAfterAFrameReplacesTheOneDrawn) {
+  for (bool bufferObjects : {true, false}) {
+    SCOPED_TRACE(bufferObjects ? "buffer objects" : "client arrays");
+    SceneOptions o;
+    o.bufferObjects = bufferObjects;
+    o.model = SquareFile(true);
+    const Pixels square = Draw(o);
+    o.firstModel = KORDAVA_DEFAULT_MODEL;
+    EXPECT_EQ(Draw(o).rgba, square.rgba);
+  }
 }
 
 // The saver's whole run: settings, set-up, frames and the end of the process.

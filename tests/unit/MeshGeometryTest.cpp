@@ -201,6 +201,12 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
                          [](int i, int j) {
                            return i % 7 == 2 ? 2u : j % 5 == 1 ? 3u : (i + j) % 11 == 0 ? 0u : 1u;
                          }))},
+      // Large enough for the preparation to share the work among threads.
+      {"large grid mixing groups",
+       Prepared(GridFile(120,
+                         [](int i, int j) {
+                           return i % 9 == 4 ? 4u : j % 6 == 2 ? 5u : (i * j) % 13 == 0 ? 0u : 1u;
+                         }))},
       {"faces in no group",
        PreparedFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds")},
       {"hostile", Prepared(HostileFile(7))},

@@ -435,6 +435,10 @@ void Form2::Label1_Click() {
   host_.EndProcess(0);
 }
 
+void Form2::OwnerGone() {
+  host_.EndProcess(0);
+}
+
 void Form2::Label1_MouseMove() {
   Label1.foreColor = kRed;
 }

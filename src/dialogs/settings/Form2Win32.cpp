@@ -28,6 +28,10 @@ constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 // Labels take the pointer (for their clicks, moves and tooltips) but never the focus.
 constexpr DWORD kLabelStyle = SS_NOTIFY | SS_NOPREFIX | WS_CLIPSIBLINGS;
 
+// How often the dialog looks whether the window that owns it is still there.
+constexpr UINT_PTR kOwnerCheckTimer = 1;
+constexpr UINT kOwnerCheckMilliseconds = 500;
+
 // The height of the etched lines, in pixels at 96 DPI.
 constexpr int kLineHeight = 2;
 
@@ -101,6 +105,8 @@ void Form2Win32::Create(HINSTANCE instance, HWND owner) {
   DescribeControls();
   CreateControls();
   ApplyDpi(WindowDpi(hwnd_));
+  owner_ = owner;
+  if (owner_) SetTimer(hwnd_, kOwnerCheckTimer, kOwnerCheckMilliseconds, nullptr);
 }
 
 void Form2Win32::LoadAndShow() {
@@ -480,6 +486,14 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
       Run(&Form2::Form_Unload);
+      return 0;
+    case WM_TIMER:
+      // The owner is another program's window, which may close without destroying the dialog.
+      if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Run(&Form2::OwnerGone);
+      return 0;
+    case WM_DESTROY:
+      // Only Windows destroys the dialog: with the window that owns it.
+      Run(&Form2::OwnerGone);
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);

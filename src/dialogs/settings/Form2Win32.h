@@ -83,6 +83,7 @@ class Form2Win32 final : public Form2Window {
 
   Form2 form_;
   HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;  // the window after /c:, which the dialog ends with
   HINSTANCE instance_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   FontHandle standardFont_;

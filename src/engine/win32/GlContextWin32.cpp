@@ -2,6 +2,8 @@
 // CS_OWNDC), a double-buffered pixel format with a depth buffer, and swap control when offered.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "engine/Engine3D.h"
 #include "engine/GlContext.h"
 
@@ -58,6 +60,12 @@ class WglContext final : public GlContext {
   void Present() override { SwapBuffers(dc_); }
   void SetSwapInterval(int interval) override {
     if (swapInterval_) swapInterval_(interval);
+  }
+  void* ProcAddress(const char* name) const override {
+    // Some drivers answer a function they lack with a small number instead of null.
+    const auto address =
+        reinterpret_cast<std::intptr_t>(reinterpret_cast<void*>(wglGetProcAddress(name)));
+    return address >= -1 && address <= 3 ? nullptr : reinterpret_cast<void*>(address);
   }
 
  private:

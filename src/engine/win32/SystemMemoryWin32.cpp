@@ -1,4 +1,4 @@
-// PhysicalMemoryBytes for Windows.
+// The machine's memory for Windows.
 #include <windows.h>
 
 #include "engine/SystemMemory.h"
@@ -10,5 +10,11 @@ std::uint64_t PhysicalMemoryBytes() {
   status.dwLength = sizeof status;
   return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
+
+// Large pages on Windows need a privilege that users do not have: ordinary pages it is.
+void PreferLargePages(void*, std::size_t) {}
+
+// Windows' heap gives blocks this large back to the system when they are freed.
+void ReturnFreedMemory() {}
 
 }  // namespace kordava
