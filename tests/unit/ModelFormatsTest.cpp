@@ -9,6 +9,7 @@
 #include <random>
 
 #include "WriterModels.h"
+#include "engine/MeshGeometry.h"
 #include "engine/ModelFile.h"
 #include "engine/ModelGltf.h"
 #include "engine/ModelObj.h"
@@ -183,6 +184,24 @@ TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
   const std::uint32_t last = model.indices.back();
   EXPECT_EQ(model.normals[last * 3 + 1], -1.0f);
   EXPECT_TRUE(std::isnan(model.normals[model.indices[0] * 3]));
+}
+
+TEST(ReadObj, TheFilesNormalsAreDrawnWhereItGivesThem) {
+  // A square folded along its diagonal: the file gives the first triangle's corners a normal
+  // along +x (Y up); the second has none and no group, so it is flat.
+  ModelData model = Read(
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 1\nvn 2 0 0\n"
+      "f 1//1 2//1 3//1\nf 1 3 4\n");
+  const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
+  ASSERT_EQ(arrays.FaceCount(), 2u);
+  for (int k = 0; k < 3; ++k) {
+    const float* n = &arrays.normals[arrays.indices[k] * 3];
+    EXPECT_FLOAT_EQ(n[0], 1.0f);  // unit length; +x stays +x when turned Z up
+    EXPECT_FLOAT_EQ(n[1], 0.0f);
+  }
+  const float* flat = &arrays.normals[arrays.indices[3] * 3];
+  EXPECT_NE(flat[0], 1.0f);
+  EXPECT_NEAR(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2], 1.0f, 1e-5);
 }
 
 TEST(ReadObj, EveryTruncationIsSane) {
