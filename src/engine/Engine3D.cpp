@@ -197,9 +197,17 @@ struct EngineState {
     return &textures[static_cast<std::size_t>(id) - 1];
   }
 
+  // True when there is a context and it is current on a window that still exists.
+  bool Current() { return context && context->Usable() && context->MakeCurrent(); }
+  // Gives the texture's name back to the driver; the context must be current.
+  static void DeleteTexture(Texture& texture) {
+    if (texture.glName) glDeleteTextures(1, &texture.glName);
+    texture.glName = 0;
+  }
+
   void MakeContext() {
     context = factory ? factory(window) : CreateWindowContext(window);
-    context->MakeCurrent();
+    if (!context->MakeCurrent()) throw EngineError("Nelze aktivovat kontext OpenGL.");
     context->SetSwapInterval(vsync ? 1 : 0);
     buffers.Fetch(*context);
     maxAnisotropy = 0;
@@ -441,10 +449,8 @@ void EngineState::DrawFps() {
 
 void EngineState::Release() {
   if (context) {
-    if (context->Usable()) {
-      context->MakeCurrent();
-      for (Texture& texture : textures)
-        if (texture.glName) glDeleteTextures(1, &texture.glName);
+    if (Current()) {
+      for (Texture& texture : textures) DeleteTexture(texture);
       for (const auto& mesh : meshes) DeleteBuffers(*mesh->data_);
     }
     context.reset();
@@ -456,8 +462,6 @@ void EngineState::Release() {
   meshes.clear();
   released = true;
 }
-
-// --- Engine3D ------------------------------------------------------------------------------
 
 Engine3D::Engine3D() : state_(std::make_unique<EngineState>()) {}
 
@@ -481,9 +485,8 @@ void Engine3D::ClearFrame(std::int32_t) {
   if (!s.context) {
     s.StartFirstFrameWork();
     s.MakeContext();
-  } else {
-    if (!s.context->Usable()) return;  // the window is gone: the frame goes nowhere
-    s.context->MakeCurrent();
+  } else if (!s.Current()) {
+    return;  // the window is gone: the frame goes nowhere
   }
   if (!s.context->Usable()) return;
   s.frameDrawable = true;
@@ -524,8 +527,6 @@ void Engine3D::UseContextFactory(GlContextFactory factory) {
 GlContext* Engine3D::Context() {
   return state_->context.get();
 }
-
-// --- Scene3D -------------------------------------------------------------------------------
 
 Scene3D::Scene3D(Engine3D& engine) : engine_(engine) {}
 Scene3D::~Scene3D() = default;
@@ -571,10 +572,7 @@ std::int32_t Scene3D::LoadTextureFile(std::string_view path, std::int32_t, std::
   // A name registered again takes the new picture under its old id.
   for (std::size_t i = 0; i < s.textures.size(); ++i)
     if (s.textures[i].name == name) {
-      if (s.textures[i].glName && s.context && s.context->Usable()) {
-        s.context->MakeCurrent();
-        glDeleteTextures(1, &s.textures[i].glName);
-      }
+      if (s.Current()) s.DeleteTexture(s.textures[i]);
       s.textures[i] = std::move(texture);
       return static_cast<std::int32_t>(i + 1);
     }
@@ -585,8 +583,6 @@ std::int32_t Scene3D::LoadTextureFile(std::string_view path, std::int32_t, std::
 void Scene3D::SetFillMode(std::int32_t mode) {
   if (mode >= 1 && mode <= 3) engine_.state_->fillMode = mode;
 }
-
-// --- Globals3D -----------------------------------------------------------------------------
 
 Globals3D::Globals3D(Engine3D& engine) : engine_(engine) {}
 
@@ -604,8 +600,6 @@ std::int32_t Globals3D::TextureByName(std::string_view name) {
     if (textures[i].name == name) return static_cast<std::int32_t>(i + 1);
   return 0;
 }
-
-// --- Mesh3D --------------------------------------------------------------------------------
 
 Mesh3D::Mesh3D() : data_(std::make_unique<MeshData>()) {}
 Mesh3D::~Mesh3D() = default;

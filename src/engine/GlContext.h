@@ -22,7 +22,9 @@ class GlContext {
   virtual bool Usable() const = 0;
   // The size of the drawable in pixels (the window's client area).
   virtual void DrawableSize(int& width, int& height) = 0;
-  virtual void MakeCurrent() = 0;
+  // Makes the context current on this thread; false when it cannot be (its window went), and the
+  // engine then draws nothing into it.
+  virtual bool MakeCurrent() = 0;
   virtual void Present() = 0;
   // 1 waits for the display's vertical blank on each present, where the driver offers it.
   virtual void SetSwapInterval(int interval) = 0;

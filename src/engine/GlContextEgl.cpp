@@ -53,7 +53,11 @@ class EglContext final : public GlContext {
       eglDestroySurface(display_, surface_);
       throw EngineError("no EGL context");
     }
-    MakeCurrent();
+    if (!MakeCurrent()) {
+      eglDestroyContext(display_, context_);
+      eglDestroySurface(display_, surface_);
+      throw EngineError("eglMakeCurrent failed");
+    }
   }
   ~EglContext() override {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -65,9 +69,8 @@ class EglContext final : public GlContext {
     width = width_;
     height = height_;
   }
-  void MakeCurrent() override {
-    if (!eglMakeCurrent(display_, surface_, surface_, context_))
-      throw EngineError("eglMakeCurrent failed");
+  bool MakeCurrent() override {
+    return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
   }
   // A pbuffer has no front buffer: the picture stays in place to be read back.
   void Present() override { eglWaitClient(); }

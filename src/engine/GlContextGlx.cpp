@@ -81,7 +81,7 @@ class GlxContext final : public GlContext {
       height = static_cast<int>(h);
     }
   }
-  void MakeCurrent() override { glXMakeCurrent(display_, window_, context_); }
+  bool MakeCurrent() override { return glXMakeCurrent(display_, window_, context_) != False; }
   void Present() override {
     if (doubleBuffered_)
       glXSwapBuffers(display_, window_);

@@ -108,7 +108,7 @@ class PlainGl11 final : public GlContext {
   PlainGl11() : inner_(CreateOffscreenContext(kWidth, kHeight)) {}
   bool Usable() const override { return inner_->Usable(); }
   void DrawableSize(int& width, int& height) override { inner_->DrawableSize(width, height); }
-  void MakeCurrent() override { inner_->MakeCurrent(); }
+  bool MakeCurrent() override { return inner_->MakeCurrent(); }
   void Present() override { inner_->Present(); }
   void SetSwapInterval(int interval) override { inner_->SetSwapInterval(interval); }
 
@@ -501,7 +501,7 @@ class CapturingContext final : public GlContext {
         frames_(frames) {}
   bool Usable() const override { return inner_->Usable(); }
   void DrawableSize(int& width, int& height) override { inner_->DrawableSize(width, height); }
-  void MakeCurrent() override { inner_->MakeCurrent(); }
+  bool MakeCurrent() override { return inner_->MakeCurrent(); }
   void Present() override {
     frames_.push_back(Pixels::Read(width_, height_));
     inner_->Present();

@@ -56,7 +56,7 @@ class WglContext final : public GlContext {
     width = client.right - client.left;
     height = client.bottom - client.top;
   }
-  void MakeCurrent() override { wglMakeCurrent(dc_, context_); }
+  bool MakeCurrent() override { return wglMakeCurrent(dc_, context_) != FALSE; }
   void Present() override { SwapBuffers(dc_); }
   void SetSwapInterval(int interval) override {
     if (swapInterval_) swapInterval_(interval);
