@@ -47,7 +47,7 @@ TEST_F(Form2Choosers, TextureChooserSetsPathBoxAndViewerLabel) {
                                                   {"D:\\A.BMP", true},
                                                   {"D:\\b.jpeg", false},
                                                   {"D:\\c.Jpg", true},
-                                                  {"D:\\d.png", true}};
+                                                  {"D:\\d.png", false}};
   for (auto [path, viewable] : choices) {
     SCOPED_TRACE(path);
     host.openFileAnswers = {std::string(path)};

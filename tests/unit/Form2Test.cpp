@@ -80,9 +80,9 @@ TEST(BarPosition, RoundsHalvesToEvenAndCutsToTheRange) {
 
 TEST(IsViewableTexture, LastThreeLettersInAnyCase) {
   const std::pair<const char*, bool> cases[] = {
-      {"C:\\a.jpg", true}, {"C:\\A.JPG", true}, {"C:\\x.Bmp", true}, {"C:\\a.jpeg", false},
-      {"C:\\a.png", true}, {"C:\\a.GIF", true}, {"C:\\a.tga", true}, {"C:\\a.tif", false},
-      {"jpg", true},       {"pg", false},       {"", false},         {"C:\\ajpg", true},
+      {"C:\\a.jpg", true},  {"C:\\A.JPG", true},  {"C:\\x.Bmp", true},  {"C:\\a.jpeg", false},
+      {"C:\\a.png", false}, {"C:\\a.GIF", false}, {"C:\\a.tga", false}, {"C:\\a.tif", false},
+      {"jpg", true},        {"pg", false},        {"", false},          {"C:\\ajpg", true},
   };
   for (auto [path, viewable] : cases) {
     SCOPED_TRACE(path);

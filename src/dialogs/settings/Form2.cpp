@@ -83,7 +83,7 @@ bool IsViewableTexture(std::string_view path) {
   if (path.size() < 3) return false;
   std::string tail(path.substr(path.size() - 3));
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == "jpg" || tail == "bmp" || tail == "png" || tail == "gif" || tail == "tga";
+  return tail == "jpg" || tail == "bmp";
 }
 
 BarPosition PositionFor(const ScrollBar& bar, float stored) {
@@ -130,7 +130,7 @@ Form2::Form2(Host& host, NastaveniRecord& nastaveni, Form2Window& window, Polygo
 
   Label10 = Bold(MakeLabel({120, 2280, 915, 240}, "Textura :"));
   Label12 = Bold(MakeLabel({3000, 2280, 1590, 240}, "Zobrazit texturu",
-                           "Zobrazit texturu (*.JPG, *.BMP, *.PNG, *.GIF a *.TGA)"));
+                           "Zobrazit texturu (pouze *.JPG a *.BMP)"));
   Text1 = MakePathBox({120, 2520, 4455, 285});
   Label11 = Bold(MakeLabel({120, 2880, 780, 240}, "Model :"));
   Label20 = Bold(MakeLabel({2730, 2880, 1875, 240}, std::string(kPolygonCount) + "0"));

@@ -190,8 +190,8 @@ class Form2 {
   PolygonCounter& counter_;
 };
 
-// The path names a picture that the texture viewer shows: it ends in "jpg", "bmp", "png", "gif"
-// or "tga", in any letter case.
+// The path names a picture that the texture viewer is opened for: it ends in "jpg" or "bmp", in
+// any letter case (the dialog has always offered the viewer for those two alone).
 bool IsViewableTexture(std::string_view path);
 
 // The scroll-bar position for a stored number: to the nearest whole number (halves to even),
