@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
 #include "engine/SystemMemory.h"
 
@@ -34,15 +35,8 @@ class Bytes {
  public:
   explicit Bytes(std::span<const std::uint8_t> data) : data_(data) {}
   std::size_t Left() const { return data_.size() - pos_; }
-  std::uint16_t U16() {
-    const std::uint8_t* p = Take(2);
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-  }
-  std::uint32_t U32() {
-    const std::uint8_t* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
+  std::uint16_t U16() { return U16At(Take(2)); }
+  std::uint32_t U32() { return U32At(Take(4)); }
   // Skips a zero-terminated name of any length (the format's names have ten characters at most,
   // but the chunk bounds what a file may hold); false when it runs to the end without its
   // terminator.
@@ -177,16 +171,6 @@ void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
   }
 }
 
-// For a big-endian machine only: elsewhere the file's floats are copied as they are.
-[[maybe_unused]] float FloatAt(const std::uint8_t* p) {
-  const std::uint32_t bits =
-      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 // `count` little-endian floats from `from` into `to`.
 void CopyFloats(const std::uint8_t* from, std::size_t count, float* to) {
   if (count == 0) return;  // `from` and `to` may then be null, which memcpy does not allow
@@ -249,7 +233,7 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     std::uint32_t corner[3];
     bool valid = true;
     for (int k = 0; k < 3; ++k) {
-      std::uint32_t index = static_cast<std::uint32_t>(face[k * 2] | face[k * 2 + 1] << 8);
+      std::uint32_t index = U16At(face + k * 2);
       if (index >= count) {
         valid = false;
         break;
@@ -266,9 +250,7 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     indices[out * 3 + 2] = corner[2];
     groups[out] = 0;  // faces beyond the smoothing list stay faceted
     if (f < parts.smoothingCount) {
-      const std::uint8_t* g = parts.smoothing.data() + f * 4;
-      groups[out] = static_cast<std::uint32_t>(g[0]) | static_cast<std::uint32_t>(g[1]) << 8 |
-                    static_cast<std::uint32_t>(g[2]) << 16 | static_cast<std::uint32_t>(g[3]) << 24;
+      groups[out] = U32At(parts.smoothing.data() + f * 4);
     }
     ++out;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LittleEndian.h"
 #include "engine/MappedFile.h"
 #include "engine/ModelFile.h"
 
@@ -25,11 +26,6 @@ using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint32_t kGlbMagic = 0x46546C67;  // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
-
-std::uint32_t U32At(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // The JSON text and, in a binary file, its binary chunk.
 struct Parts {
@@ -256,13 +252,6 @@ int ComponentsOf(const Json* type) {
   return 0;  // matrices are of no use here
 }
 
-float FloatAt(const std::uint8_t* p) {
-  const std::uint32_t bits = U32At(p);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
-
 // A component as a number; integers scaled to 0..1 (or -1..1) when normalised.
 double ComponentAt(const std::uint8_t* p, int type, bool normalized) {
   switch (type) {
@@ -273,11 +262,11 @@ double ComponentAt(const std::uint8_t* p, int type, bool normalized) {
     case kUnsignedByte:
       return normalized ? p[0] / 255.0 : p[0];
     case kShort: {
-      const double v = static_cast<std::int16_t>(p[0] | p[1] << 8);
+      const double v = static_cast<std::int16_t>(U16At(p));
       return normalized ? std::max(v / 32767.0, -1.0) : v;
     }
     case kUnsignedShort: {
-      const double v = p[0] | p[1] << 8;
+      const double v = U16At(p);
       return normalized ? v / 65535.0 : v;
     }
     case kUnsignedInt:

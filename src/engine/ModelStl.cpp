@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/LittleEndian.h"
 #include "engine/ModelFile.h"
 #include "engine/TextScan.h"
 
@@ -14,18 +15,6 @@ namespace kordava {
 namespace {
 
 constexpr std::size_t kBinaryHeader = 84, kBinaryFace = 50;
-
-std::uint32_t U32At(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-float FloatAt(const std::uint8_t* p) {
-  const std::uint32_t bits = U32At(p);
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
-}
 
 text::Cursor TextOf(std::span<const std::uint8_t> bytes) {
   const char* begin = reinterpret_cast<const char*>(bytes.data());
