@@ -1,5 +1,5 @@
-// Little-endian numbers at a byte pointer, as the binary model formats (3DS, STL, glTF) store
-// them. The caller has checked that the bytes are there.
+// Little-endian numbers at a byte pointer, as the binary model formats (3DS, STL, glTF) and the
+// BMP and TGA headers store them. The caller has checked that the bytes are there.
 #pragma once
 
 #include <cstdint>

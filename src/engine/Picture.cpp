@@ -11,6 +11,7 @@
 
 #include "engine/Files.h"
 #include "engine/JpegScan.h"
+#include "engine/LittleEndian.h"
 
 namespace kordava {
 namespace {
@@ -45,11 +46,12 @@ void* DecoderRealloc(void* p, std::size_t n) {
 namespace kordava {
 namespace {
 
+// A header's little-endian numbers; 0 past the end of a short file.
 std::uint32_t U16At(std::span<const std::uint8_t> b, std::size_t i) {
-  return i + 2 <= b.size() ? static_cast<std::uint32_t>(b[i] | b[i + 1] << 8) : 0;
+  return i + 2 <= b.size() ? kordava::U16At(b.data() + i) : 0;
 }
 std::uint32_t U32At(std::span<const std::uint8_t> b, std::size_t i) {
-  return i + 4 <= b.size() ? U16At(b, i) | U16At(b, i + 2) << 16 : 0;
+  return i + 4 <= b.size() ? kordava::U32At(b.data() + i) : 0;
 }
 
 PictureError CheckLimits(int width, int height, std::size_t pictureBytes,
