@@ -28,6 +28,8 @@ struct MeshData {
   std::future<MeshArrays> building;  // the arrays being made while the context is
   MeshArrays arrays;  // made by the first draw; emptied once they are in buffer objects
   bool prepared = false;
+  std::uint64_t preparedInFrame = 0;
+  bool handedOver = false;  // the arrays went to buffer objects (or the driver has none)
   // The arrays in the driver's memory, a buffer object each (positions, normals, texture
   // coordinates, indices); 0 for one drawn from here.
   std::array<GLuint, 4> buffers{};
@@ -182,6 +184,7 @@ struct EngineState {
   bool showFps = false;
   FpsCounter fps;
   bool frameDrawable = false;  // this frame has a context on a window that still exists
+  std::uint64_t frame = 0;     // counts the drawable frames
   int width = 0, height = 0;
   std::vector<Viewport> viewports;  // empty: the whole drawable
 
@@ -264,6 +267,7 @@ struct EngineState {
 
   void StartFirstFrameWork();
   void Prepare(MeshData& mesh);
+  void HandOver(MeshData& mesh);
   void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh);
   void DrawFps();
@@ -295,9 +299,9 @@ void EngineState::StartFirstFrameWork() {
   }
 }
 
-// Builds the arrays of a newly loaded model and, where the driver has buffer objects, hands them
-// over once, array by array, each freed here as soon as the driver holds it (so the model is
-// never held twice whole). An array the driver cannot take is drawn from here.
+// Builds the arrays of a newly loaded model. Its first frame draws them from here: a driver's
+// buffer object costs it a fresh copy of every array (on a software renderer about as long as
+// the arrays took to build), which the model's first sight need not wait for.
 void EngineState::Prepare(MeshData& mesh) {
   DeleteBuffers(mesh);
   mesh.arrays = mesh.building.valid() ? mesh.building.get()
@@ -305,10 +309,17 @@ void EngineState::Prepare(MeshData& mesh) {
   mesh.model = {};
   ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
   mesh.prepared = true;
-  MeshArrays& arrays = mesh.arrays;
-  mesh.indexCount = arrays.indices.size();
-  mesh.hasUvs = !arrays.uvs.empty();
-  if (!buffers.Usable()) return;
+  mesh.preparedInFrame = frame;
+  mesh.handedOver = !buffers.Usable();
+  mesh.indexCount = mesh.arrays.indices.size();
+  mesh.hasUvs = !mesh.arrays.uvs.empty();
+}
+
+// From the frame after the first on, where the driver has buffer objects, the arrays go over
+// once, array by array, each freed here as soon as the driver holds it (so the model is never
+// held twice whole). An array the driver cannot take is drawn from here.
+void EngineState::HandOver(MeshData& mesh) {
+  mesh.handedOver = true;
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors from before are not the upload's
   const auto upload = [&](GLenum target, auto& list, GLuint& name) {
@@ -325,6 +336,7 @@ void EngineState::Prepare(MeshData& mesh) {
       name = 0;
     }
   };
+  MeshArrays& arrays = mesh.arrays;
   upload(GL_ARRAY_BUFFER, arrays.positions, mesh.buffers[0]);
   upload(GL_ARRAY_BUFFER, arrays.normals, mesh.buffers[1]);
   upload(GL_ARRAY_BUFFER, arrays.uvs, mesh.buffers[2]);
@@ -338,6 +350,7 @@ void EngineState::DrawMesh(MeshData& mesh) {
       mesh.scale[2] == 0)
     return;
   if (!mesh.prepared) Prepare(mesh);
+  if (!mesh.handedOver && frame != mesh.preparedInFrame) HandOver(mesh);
 
   // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
   // matrix mirrors z, the rest place, turn and scale the mesh.
@@ -490,6 +503,7 @@ void Engine3D::ClearFrame(std::int32_t) {
   }
   if (!s.context->Usable()) return;
   s.frameDrawable = true;
+  ++s.frame;
   s.context->DrawableSize(s.width, s.height);
   s.SetProjection(Viewport{0, 0, s.width, s.height, true});
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

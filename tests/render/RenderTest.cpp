@@ -116,7 +116,7 @@ class PlainGl11 final : public GlContext {
   std::unique_ptr<GlContext> inner_;
 };
 
-// The saver's scene with its knobs, drawn once offscreen.
+// The saver's scene with its knobs, drawn offscreen (once, unless `frames` says more).
 struct SceneOptions {
   std::string model = KORDAVA_DEFAULT_MODEL;
   std::string texture = KORDAVA_DEFAULT_TEXTURE;
@@ -130,7 +130,8 @@ struct SceneOptions {
   float filter = 0;
   std::optional<std::vector<Viewport>> viewports;
   bool bufferObjects = true;  // false: a driver without them
-  std::string firstModel;     // when set, drawn in a frame before `model` replaces it
+  std::string firstModel;     // when set, drawn in two frames before `model` replaces it
+  int frames = 1;             // the model's frames drawn, the last one read
 };
 
 Pixels Draw(const SceneOptions& o) {
@@ -148,9 +149,11 @@ Pixels Draw(const SceneOptions& o) {
   scene.LoadTextureFile(o.texture, -1, -1, "T");
   if (!o.firstModel.empty()) {
     mesh->LoadModelFile(o.firstModel, 0, -1, 0, -1, -1);
-    engine.ClearFrame(0);
-    scene.DrawScene(-1);
-    engine.PresentFrame();
+    for (int frame = 0; frame < 2; ++frame) {  // the second from buffer objects
+      engine.ClearFrame(0);
+      scene.DrawScene(-1);
+      engine.PresentFrame();
+    }
   }
   mesh->LoadModelFile(o.model, 0, -1, 0, -1, -1);
   Globals3D globals(engine);
@@ -162,9 +165,11 @@ Pixels Draw(const SceneOptions& o) {
   mesh->SetFaceCulling(o.culling);
   mesh->SetReflection(o.reflection ? -1 : 0, 0, -1);
   if (o.viewports) engine.SetViewports(*o.viewports);
-  engine.ClearFrame(0);
-  scene.DrawScene(-1);
-  engine.PresentFrame();
+  for (int frame = 0; frame < o.frames; ++frame) {
+    engine.ClearFrame(0);
+    scene.DrawScene(-1);
+    engine.PresentFrame();
+  }
   const Pixels pixels = Pixels::Read(kWidth, kHeight);
   engine.ReleaseEverything();
   return pixels;
@@ -392,9 +397,13 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
       {"solid", {}}, {"wire frame", wire}, {"see-through", seeThrough}, {"reflection", reflecting}};
   for (Case c : cases) {
     SCOPED_TRACE(c.name);
+    // A model's first frame draws its arrays from memory, the next ones from buffer objects.
+    const Pixels first = Draw(c.options);
+    c.options.frames = 2;
     const Pixels buffered = Draw(c.options);
     c.options.bufferObjects = false;
     EXPECT_GT(buffered.LitCount(), 1000);
+    EXPECT_EQ(first.rgba, buffered.rgba);
     EXPECT_EQ(Draw(c.options).rgba, buffered.rgba);
   }
 }
@@ -404,6 +413,7 @@ TEST(Render, AModelLoadedAfterAFrameReplacesTheOneDrawn) {
     SCOPED_TRACE(bufferObjects ? "buffer objects" : "client arrays");
     SceneOptions o;
     o.bufferObjects = bufferObjects;
+    o.frames = 2;
     o.model = SquareFile(true);
     const Pixels square = Draw(o);
     o.firstModel = KORDAVA_DEFAULT_MODEL;
