@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <numbers>
-#include <thread>
 #include <utility>
 
+#include "engine/Parallel.h"
 #include "engine/SystemMemory.h"
 
 namespace kordava {
@@ -70,40 +69,6 @@ std::size_t TableSize(std::size_t count) {
 Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
   const Vec3 a = At(p, corners[0]), b = At(p, corners[1]), c = At(p, corners[2]);
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
-}
-
-// Runs `body(begin, end, part)` over [0, n) cut into `parts` ranges, each on a thread of its own
-// (the first on the caller's). An exception in any of them is thrown again here once all ended.
-template <typename Body>
-void InParallel(std::size_t n, std::size_t parts, Body body) {
-  if (parts <= 1) {
-    body(std::size_t{0}, n, std::size_t{0});
-    return;
-  }
-  std::vector<std::exception_ptr> errors(parts);
-  const auto run = [&](std::size_t part) {
-    try {
-      body(n * part / parts, n * (part + 1) / parts, part);
-    } catch (...) {
-      errors[part] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
-  run(0);
-  for (std::thread& thread : threads) thread.join();
-  for (const std::exception_ptr& error : errors)
-    if (error) std::rethrow_exception(error);
-}
-
-// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
-// ten thousand faces, and beyond eight the memory is the limit.
-std::size_t ThreadsFor(std::size_t faces) {
-  const std::size_t useful = faces / 10000;
-  if (useful <= 1) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                 std::min<std::size_t>(useful, 8));
 }
 
 // For every vertex, the first vertex at the same position (by exact coordinates). The vertices
@@ -270,18 +235,63 @@ class ExtraVertices {
   std::vector<std::uint32_t> table_;
 };
 
+// The quick cases, where every corner of a vertex needs the same normal, so that no vertex
+// splits and no corner looks beyond its own face or vertex. A vertex's normal is the file's own
+// where it gives one with a direction for every vertex; otherwise, without smoothing groups, a
+// model whose every face has three vertices of its own, in its place in the lists (as triangle
+// soups like STL come), takes its faces' normals. False, with `normals` unspecified, when
+// neither applies.
+bool NormalsWithoutSplits(const MeshArrays& out, const std::vector<float>& given, bool anyGroups,
+                          std::size_t threads, std::vector<float>& normals) {
+  const std::size_t vertices = out.VertexCount(), faces = out.FaceCount();
+  const bool fromFile = given.size() == vertices * 3;
+  if (!fromFile && (anyGroups || faces * 3 != vertices)) return false;
+  ResizeInLargePages(normals, vertices * 3);
+  std::atomic<bool> fits{true};
+  const auto put = [&](std::size_t v, Vec3 n) {
+    normals[v * 3] = n.x;
+    normals[v * 3 + 1] = n.y;
+    normals[v * 3 + 2] = n.z;
+  };
+  InParallel(
+      fromFile ? vertices : faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+        bool mine = true;
+        for (std::size_t i = begin; i < end && mine; ++i) {
+          if (fromFile) {
+            const Vec3 n = Unit({given[i * 3], given[i * 3 + 1], given[i * 3 + 2]}, {0, 0, 0});
+            mine = n.x != 0 || n.y != 0 || n.z != 0;
+            put(i, n);
+          } else {
+            const std::uint32_t* at = &out.indices[i * 3];
+            const std::size_t own = i * 3;
+            mine = at[0] / 3 == i && at[1] / 3 == i && at[2] / 3 == i && at[0] != at[1] &&
+                   at[1] != at[2] && at[0] != at[2];
+            const Vec3 n = Unit(FaceNormal(out.positions, at));
+            for (std::size_t k = 0; k < 3; ++k) put(own + k, n);
+          }
+        }
+        if (!mine) fits.store(false, std::memory_order_relaxed);
+      });
+  return fits.load();
+}
+
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
   // A vertex is far less work than a face.
   InParallel(model.VertexCount(), ThreadsFor(model.VertexCount() / 16),
              [&](std::size_t begin, std::size_t end, std::size_t) {
-               for (std::size_t v = begin; v < end; ++v)
+               for (std::size_t v = begin; v < end; ++v) {
                  model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
+                 if (v * 3 + 1 < model.normals.size())
+                   model.normals[v * 3 + 1] = -model.normals[v * 3 + 1];
+               }
              });
-  for (std::size_t i = 1; i < model.normals.size(); i += 3) model.normals[i] = -model.normals[i];
-  for (std::size_t f = 0; f + 2 < model.indices.size(); f += 3)
-    std::swap(model.indices[f + 1], model.indices[f + 2]);
+  InParallel(model.FaceCount(), ThreadsFor(model.FaceCount() / 16),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               for (std::size_t f = begin; f < end; ++f)
+                 std::swap(model.indices[f * 3 + 1], model.indices[f * 3 + 2]);
+             });
 }
 
 void CentreAndFit(ModelData& model, bool fit) {
@@ -334,8 +344,7 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   MeshArrays out;
   const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
   std::vector<std::uint32_t> groups = std::move(model.smoothing);
-  groups.resize(faces, 0);
-  if (!smooth) std::fill(groups.begin(), groups.end(), 0u);
+  if (!smooth) groups.clear();
   const bool anyGroups = std::any_of(groups.begin(), groups.end(), [](auto g) { return g != 0; });
   out.positions = std::move(model.positions);
   if (model.uvs.size() == vertices * 2) out.uvs = std::move(model.uvs);
@@ -345,6 +354,9 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   out.indices = std::move(model.indices);
   model = {};
   const std::size_t threads = ThreadsFor(faces);
+  if (NormalsWithoutSplits(out, given, anyGroups, threads, out.normals)) return out;
+  out.normals = std::vector<float>();
+  groups.resize(faces, 0);
 
   // Without groups no corner looks beyond its own vertex, so each vertex is its own position.
   std::vector<std::uint32_t> first;
@@ -416,6 +428,7 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   // The extra vertices follow the model's, thread by thread.
   std::size_t total = vertices;
   for (const ExtraVertices& e : extras) total += e.sources.size();
+  if (total == vertices) return out;
   const auto grown = [total](std::vector<float>& list, std::size_t width) {
     std::vector<float> all;
     ReserveInLargePages(all, total * width);

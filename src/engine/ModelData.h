@@ -10,10 +10,11 @@ namespace kordava {
 
 // Every mesh of a file, merged, in the file's own coordinates (the readers say which way is up).
 struct ModelData {
-  std::vector<float> positions;          // x, y, z per vertex
-  std::vector<float> uvs;                // u, v per vertex; empty when no object has any
-  std::vector<std::uint32_t> indices;    // three per face, each below the vertex count
-  std::vector<std::uint32_t> smoothing;  // one group mask per face; 0 means faceted
+  std::vector<float> positions;        // x, y, z per vertex
+  std::vector<float> uvs;              // u, v per vertex; empty when no object has any
+  std::vector<std::uint32_t> indices;  // three per face, each below the vertex count
+  // One group mask per face (0: faceted), or none at all when no face has a group.
+  std::vector<std::uint32_t> smoothing;
   // x, y, z per vertex as the file gives them; empty when it gives none, NaN for a vertex
   // without one (its faces then follow their smoothing group).
   std::vector<float> normals;

@@ -3,12 +3,15 @@
 #include "engine/ModelStl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "engine/LittleEndian.h"
 #include "engine/ModelFile.h"
+#include "engine/Parallel.h"
+#include "engine/SystemMemory.h"
 #include "engine/TextScan.h"
 
 namespace kordava {
@@ -43,21 +46,41 @@ void AddFace(ModelData& model, const float* corners) {
   const auto first = static_cast<std::uint32_t>(model.VertexCount());
   model.positions.insert(model.positions.end(), corners, corners + 9);
   model.indices.insert(model.indices.end(), {first, first + 1, first + 2});
-  model.smoothing.push_back(0);
 }
 
+// The faces are read in place, over threads for a large file; a face with a coordinate that is
+// not a finite number is left out afterwards.
 ModelData ReadBinary(std::span<const std::uint8_t> bytes) {
   const std::size_t faces = U32At(bytes.data() + 80);
   ModelData model;
-  model.positions.reserve(faces * 9);
-  model.indices.reserve(faces * 3);
-  model.smoothing.reserve(faces);
-  float corners[9];
-  for (std::size_t f = 0; f < faces; ++f) {
-    // Each face: its normal (three floats, not used), three corners, a 16-bit attribute.
-    const std::uint8_t* p = bytes.data() + kBinaryHeader + f * kBinaryFace + 12;
-    for (int k = 0; k < 9; ++k) corners[k] = FloatAt(p + k * 4);
-    AddFace(model, corners);
+  ResizeInLargePages(model.positions, faces * 9);
+  ResizeInLargePages(model.indices, faces * 3);
+  std::atomic<bool> anyBad{false};
+  InParallel(faces, ThreadsFor(faces / 4), [&](std::size_t begin, std::size_t end, std::size_t) {
+    bool bad = false;
+    for (std::size_t f = begin; f < end; ++f) {
+      // Each face: its normal (three floats, not used), three corners, a 16-bit attribute.
+      const std::uint8_t* p = bytes.data() + kBinaryHeader + f * kBinaryFace + 12;
+      float* corners = &model.positions[f * 9];
+      for (int k = 0; k < 9; ++k) {
+        corners[k] = FloatAt(p + k * 4);
+        bad = bad || !std::isfinite(corners[k]);
+      }
+      for (std::uint32_t k = 0; k < 3; ++k)
+        model.indices[f * 3 + k] = static_cast<std::uint32_t>(f * 3 + k);
+    }
+    if (bad) anyBad.store(true, std::memory_order_relaxed);
+  });
+  if (anyBad.load()) {
+    std::size_t kept = 0;
+    for (std::size_t f = 0; f < faces; ++f) {
+      const float* corners = &model.positions[f * 9];
+      if (!std::all_of(corners, corners + 9, [](float v) { return std::isfinite(v); })) continue;
+      std::copy_n(corners, 9, &model.positions[kept * 9]);
+      ++kept;
+    }
+    model.positions.resize(kept * 9);
+    model.indices.resize(kept * 3);
   }
   return model;
 }
@@ -66,7 +89,6 @@ ModelData ReadAscii(std::span<const std::uint8_t> bytes, std::size_t vertexWords
   ModelData model;
   model.positions.reserve(vertexWords * 3);
   model.indices.reserve(vertexWords * 3);
-  model.smoothing.reserve(vertexWords);
   std::vector<float> loop;  // the open loop's corners
   bool loopValid = true;
   const auto close = [&] {

@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kBudget = std::uint64_t{128} << 20;
 // model is bounded by the memory budget rather than by the file.
 inline void CheckModel(ModelData model, std::size_t size, bool instanced = false) {
   if (model.positions.size() % 3 || model.indices.size() % 3 ||
-      model.smoothing.size() != model.FaceCount() ||
+      (!model.smoothing.empty() && model.smoothing.size() != model.FaceCount()) ||
       (!model.uvs.empty() && model.uvs.size() != model.VertexCount() * 2) ||
       (!model.normals.empty() && model.normals.size() != model.VertexCount() * 3))
     std::abort();

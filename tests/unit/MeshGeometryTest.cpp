@@ -134,6 +134,21 @@ ModelData PreparedFile(const std::string& path) {
   return model;
 }
 
+// `model` with a vertex of its own for every corner, in corner order (as STL files come), its
+// smoothing groups kept or dropped.
+ModelData Soup(const ModelData& model, bool groups) {
+  ModelData soup;
+  for (std::size_t c = 0; c < model.indices.size(); ++c) {
+    const std::uint32_t v = model.indices[c];
+    soup.positions.insert(soup.positions.end(), &model.positions[v * 3],
+                          &model.positions[v * 3 + 3]);
+    soup.indices.push_back(static_cast<std::uint32_t>(c));
+  }
+  soup.smoothing = model.smoothing;
+  if (!groups) std::fill(soup.smoothing.begin(), soup.smoothing.end(), 0u);
+  return soup;
+}
+
 // A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
 template <typename GroupOf>
 tools::Bytes GridFile(int side, GroupOf groupOf) {
@@ -210,6 +225,9 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
       {"faces in no group",
        PreparedFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds")},
       {"hostile", Prepared(HostileFile(7))},
+      // Every vertex one corner: smoothing finds the faces at a position across vertices.
+      {"heart as a triangle soup", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), true)},
+      {"heart as a triangle soup in no group", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), false)},
   };
   for (const Case& c : cases) {
     for (bool smooth : {true, false}) {
@@ -220,6 +238,33 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
       const MeshArrays arrays = BuildMeshArrays(std::move(copy), smooth);
       ExpectSameCorners(Expand(arrays), want);
       for (std::uint32_t v : arrays.indices) ASSERT_LT(v, arrays.VertexCount());
+    }
+  }
+}
+
+TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
+  // Two triangles sharing an edge; every vertex has a normal of the file's own, whatever its
+  // group. One normal without a direction leaves its corner to the face.
+  for (bool oneWithoutDirection : {false, true}) {
+    SCOPED_TRACE(oneWithoutDirection ? "one normal of length 0" : "every normal usable");
+    ModelData model;
+    model.positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    model.indices = {0, 1, 2, 0, 2, 3};
+    model.smoothing = {1, 2};
+    model.normals = {0, 0, 3, 0, 2, 0, 4, 0, 0, 0, 0, oneWithoutDirection ? 0.0f : -5.0f};
+    const std::vector<float> given = model.normals;
+    const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
+    ASSERT_EQ(arrays.FaceCount(), 2u);
+    const Corners corners = Expand(arrays);
+    for (std::size_t c = 0; c < 6; ++c) {
+      const std::uint32_t v = c < 3 ? static_cast<std::uint32_t>(c) : std::array{0u, 2u, 3u}[c - 3];
+      using namespace reference;
+      const Vec3 want = v == 3 && oneWithoutDirection
+                            ? Vec3{0, 0, 1}  // the face's own: (1,1,0)-(0,0,0) x (0,1,0)-(0,0,0)
+                            : Unit(At(given, v));
+      EXPECT_FLOAT_EQ(corners.normals[c * 3], want.x) << "corner " << c;
+      EXPECT_FLOAT_EQ(corners.normals[c * 3 + 1], want.y) << "corner " << c;
+      EXPECT_FLOAT_EQ(corners.normals[c * 3 + 2], want.z) << "corner " << c;
     }
   }
 }

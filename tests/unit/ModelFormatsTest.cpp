@@ -21,12 +21,14 @@ namespace {
 using namespace tools;
 using Json = nlohmann::json;
 
-// What every result must be, whatever the input: consistent lists, indices in range, finite
-// vertices.
+// What every result must be, whatever the input: consistent lists (groups for every face or
+// none), indices in range, finite vertices.
 void ExpectSane(const ModelData& model) {
   ASSERT_EQ(model.positions.size() % 3, 0u);
   ASSERT_EQ(model.indices.size() % 3, 0u);
-  EXPECT_EQ(model.smoothing.size(), model.FaceCount());
+  if (!model.smoothing.empty()) {
+    EXPECT_EQ(model.smoothing.size(), model.FaceCount());
+  }
   if (!model.uvs.empty()) {
     EXPECT_EQ(model.uvs.size(), model.VertexCount() * 2);
   }
@@ -102,7 +104,7 @@ TEST(ModelFormats, EveryFormatGivesTheSameSquareStandingZUp) {
     const ModelData model = Read(stl);
     EXPECT_EQ(model.positions, stlZUp);
     EXPECT_EQ(model.FaceCount(), 2u);
-    EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{0, 0}));
+    EXPECT_TRUE(model.smoothing.empty());  // STL faces are flat
   }
 }
 
@@ -261,6 +263,10 @@ TEST(ReadStl, SolidsLoopsAndDamage) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.bytes).FaceCount(), c.faces);
   }
+  // The face left out takes no other face's corners with it.
+  const ModelData kept = Read(nanStl);
+  EXPECT_EQ(kept.positions, Triangles(kSquareTriangles.begin() + 9, kSquareTriangles.end()));
+  EXPECT_EQ(kept.indices, (std::vector<std::uint32_t>{0, 1, 2}));
   // A binary file whose count does not match its size is no STL at all.
   Bytes wrong = BinaryStl(kSquareTriangles);
   wrong[80] = 3;

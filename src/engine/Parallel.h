@@ -1,0 +1,46 @@
+// Work over many items cut into ranges, each range on a thread of its own.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace kordava {
+
+// Runs `body(begin, end, part)` over [0, n) cut into `parts` ranges, each on a thread of its own
+// (the first on the caller's). An exception in any of them is thrown again here once all ended.
+template <typename Body>
+void InParallel(std::size_t n, std::size_t parts, Body body) {
+  if (parts <= 1) {
+    body(std::size_t{0}, n, std::size_t{0});
+    return;
+  }
+  std::vector<std::exception_ptr> errors(parts);
+  const auto run = [&](std::size_t part) {
+    try {
+      body(n * part / parts, n * (part + 1) / parts, part);
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}
+
+// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
+// ten thousand faces, and beyond eight the memory is the limit.
+inline std::size_t ThreadsFor(std::size_t faces) {
+  const std::size_t useful = faces / 10000;
+  if (useful <= 1) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                 std::min<std::size_t>(useful, 8));
+}
+
+}  // namespace kordava
