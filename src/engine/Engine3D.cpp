@@ -3,6 +3,8 @@
 #include "engine/Engine3D.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -269,7 +271,7 @@ struct EngineState {
   void Prepare(MeshData& mesh);
   void HandOver(MeshData& mesh);
   void DeleteBuffers(MeshData& mesh);
-  void DrawMesh(MeshData& mesh);
+  void DrawMesh(MeshData& mesh, const MeshArrays* standIn = nullptr);
   void DrawFps();
   void Release();
 };
@@ -344,13 +346,17 @@ void EngineState::HandOver(MeshData& mesh) {
   ReturnFreedMemory();
 }
 
-void EngineState::DrawMesh(MeshData& mesh) {
+// Draws the mesh, or with `standIn` those arrays (from here) in its place and in its state.
+void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
   const float opacity = static_cast<float>(mesh.tint >> 24) / 255.0f;
   if (mesh.faceCount == 0 || opacity <= 0 || mesh.scale[0] == 0 || mesh.scale[1] == 0 ||
       mesh.scale[2] == 0)
     return;
-  if (!mesh.prepared) Prepare(mesh);
-  if (!mesh.handedOver && frame != mesh.preparedInFrame) HandOver(mesh);
+  if (!standIn && !mesh.prepared) Prepare(mesh);
+  if (!standIn && !mesh.handedOver && frame != mesh.preparedInFrame) HandOver(mesh);
+  const MeshArrays& arrays = standIn ? *standIn : mesh.arrays;
+  const std::array<GLuint, 4> names = standIn ? std::array<GLuint, 4>{} : mesh.buffers;
+  const std::size_t indexCount = standIn ? standIn->indices.size() : mesh.indexCount;
 
   // The world's z runs away from the viewer; OpenGL's eye space runs towards it: the first
   // matrix mirrors z, the rest place, turn and scale the mesh.
@@ -396,17 +402,17 @@ void EngineState::DrawMesh(MeshData& mesh) {
   };
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[0], mesh.arrays.positions));
-  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[1], mesh.arrays.normals));
+  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[0], arrays.positions));
+  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[1], arrays.normals));
   const bool uvArray = mapped && !mesh.reflection;
   if (uvArray) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, mesh.buffers[2], mesh.arrays.uvs));
+    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[2], arrays.uvs));
   }
-  const void* indices = at(GL_ELEMENT_ARRAY_BUFFER, mesh.buffers[3], mesh.arrays.indices);
+  const void* indices = at(GL_ELEMENT_ARRAY_BUFFER, names[3], arrays.indices);
 
   const auto draw = [&] {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT, indices);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, indices);
   };
   const bool blend = opacity < 1;
   if (blend) {
@@ -557,6 +563,17 @@ void Scene3D::DrawScene(std::int16_t) {
     Settle(texture);
     if (texture.usable && !texture.glName) Upload(texture);
   }
+  // While a new model's arrays are still being built, a triangle of no size drawn in its place
+  // and state has the driver make its programs for that state meanwhile (a software renderer
+  // compiles them at their first draw, for some milliseconds).
+  static const MeshArrays point{
+      {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, -1, 0, 0, -1, 0, 0, -1}, {0, 0, 0, 0, 0, 0}, {0, 1, 2}};
+  for (const auto& mesh : s.meshes) {
+    MeshData& m = *mesh->data_;
+    if (!m.prepared && m.building.valid() &&
+        m.building.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      s.DrawMesh(m, &point);
+  }
   const std::vector<Viewport> areas = s.Areas();
   for (const Viewport& area : areas) {
     s.SetProjection(area);
@@ -631,6 +648,8 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
   data_->faceCount = model.FaceCount();
   data_->model = std::move(model);
   data_->smooth = smooth != 0;
+  data_->hasUvs =
+      !data_->model.uvs.empty() && data_->model.uvs.size() == data_->model.VertexCount() * 2;
   data_->arrays = {};
   data_->prepared = false;
 }
