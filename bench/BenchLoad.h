@@ -3,11 +3,15 @@
 // the whole load as the saver waits for it.
 #pragma once
 
+#include <assimp/scene.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,7 @@
 
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
+#include "engine/MeshGeometry.h"
 
 extern char** environ;
 
@@ -41,6 +46,121 @@ inline std::size_t OursWhole(const std::string& path, std::unique_ptr<GlContext>
   scene.DrawScene(-1);
   glFinish();
   return static_cast<std::size_t>(mesh->PolygonTotal());
+}
+
+// A part of a peer's model as it hands it to OpenGL, in the file's own coordinates: positions
+// and normals per vertex, and three indices a triangle (none: every three vertices are one).
+struct PeerPart {
+  const float* positions = nullptr;
+  const float* normals = nullptr;
+  std::size_t vertices = 0;
+  const std::uint32_t* indices = nullptr;
+  std::size_t indexCount = 0;
+};
+
+// The peer's share of the first frame, as ours has it: its parts drawn once from memory into a
+// context made before the clock, in the frame the saver draws (one light, depth test, back
+// faces culled, the model fitted into the same sphere, turned upright at the same distance).
+// `yUp` for a file that keeps Y up, which ours turns Z up.
+inline void DrawPeer(const std::vector<PeerPart>& parts, bool yUp) {
+  // The file's coordinates as ours has them before fitting: Z up, y mirrored.
+  const auto ours = [yUp](const float* p) {
+    return yUp ? std::array<float, 3>{p[0], p[2], p[1]} : std::array<float, 3>{p[0], -p[1], p[2]};
+  };
+  float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+  for (const PeerPart& part : parts)
+    for (std::size_t v = 0; v < part.vertices; ++v) {
+      const auto q = ours(&part.positions[v * 3]);
+      for (int k = 0; k < 3; ++k) {
+        low[k] = std::min(low[k], q[k]);
+        high[k] = std::max(high[k], q[k]);
+      }
+    }
+  float centre[3], radius2 = 0;
+  for (int k = 0; k < 3; ++k) centre[k] = (low[k] + high[k]) / 2;
+  for (const PeerPart& part : parts)
+    for (std::size_t v = 0; v < part.vertices; ++v) {
+      const auto q = ours(&part.positions[v * 3]);
+      float d2 = 0;
+      for (int k = 0; k < 3; ++k) d2 += (q[k] - centre[k]) * (q[k] - centre[k]);
+      radius2 = std::max(radius2, d2);
+    }
+  const float fit = radius2 > 0 ? kStandardRadius / std::sqrt(radius2) : 1.0f;
+  // File -> ours (a signed permutation P), centred and fitted, turned upright (R), at z = 500,
+  // z mirrored into OpenGL's eye space: eye = Z (R (fit (P p - c)) + t).
+  float perm[9] = {};
+  if (yUp) {
+    perm[0] = 1, perm[5] = 1, perm[7] = 1;
+  } else {
+    perm[0] = 1, perm[4] = -1, perm[8] = 1;
+  }
+  const Matrix3 r = AxisRotation(0, -90);
+  float linear[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      float sum = 0;
+      for (int k = 0; k < 3; ++k) sum += r[i * 3 + k] * perm[k * 3 + j];
+      linear[i * 3 + j] = (i == 2 ? -1.0f : 1.0f) * fit * sum;
+    }
+  float offset[3];
+  for (int i = 0; i < 3; ++i) {
+    float rc = 0;
+    for (int k = 0; k < 3; ++k) rc += r[i * 3 + k] * centre[k];
+    offset[i] = (i == 2 ? -1.0f : 1.0f) * ((i == 2 ? 500.0f : 0.0f) - fit * rc);
+  }
+  const GLfloat model[16] = {linear[0], linear[3], linear[6], 0,         linear[1], linear[4],
+                             linear[7], 0,         linear[2], linear[5], linear[8], 0,
+                             offset[0], offset[1], offset[2], 1};
+  glViewport(0, 0, 64, 64);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  const double half = 10.0 * std::tan(22.5 * 3.14159265358979 / 180.0);
+  glFrustum(-half, half, -half, half, 10.0, 10000.0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(model);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const GLfloat ambient[] = {0.25f, 0.25f, 0.25f, 1}, diffuse[] = {0.75f, 0.75f, 0.75f, 1};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // Ours reverses each face with the mirror; the peer keeps the file's order.
+  glFrontFace(GL_CCW);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  for (const PeerPart& part : parts) {
+    glVertexPointer(3, GL_FLOAT, 0, part.positions);
+    glNormalPointer(GL_FLOAT, 0, part.normals);
+    if (part.indices)
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
+                     part.indices);
+    else
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(part.vertices));
+  }
+  glFinish();
+}
+
+// assimp's meshes drawn as a peer: their triangles' corners gathered into index lists.
+inline void DrawAssimp(const aiScene& scene, bool yUp) {
+  std::vector<std::vector<std::uint32_t>> indices(scene.mNumMeshes);
+  std::vector<PeerPart> parts;
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    const aiMesh& mesh = *scene.mMeshes[m];
+    if (!mesh.mNormals) continue;
+    indices[m].reserve(std::size_t{mesh.mNumFaces} * 3);
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f)
+      if (mesh.mFaces[f].mNumIndices == 3)
+        indices[m].insert(indices[m].end(), mesh.mFaces[f].mIndices, mesh.mFaces[f].mIndices + 3);
+    parts.push_back({&mesh.mVertices[0].x, &mesh.mNormals[0].x, mesh.mNumVertices,
+                     indices[m].data(), indices[m].size()});
+  }
+  DrawPeer(parts, yUp);
 }
 
 // In the child: prints the load's figures and ends at once (freeing is not part of the load).
@@ -106,7 +226,7 @@ void Table(const char* self, const char* title, const std::vector<std::string>& 
            Loaders loaders, const char* suffix = "") {
   constexpr int kRuns = 5;
   std::printf("\n%s (best of %d, each load in its own process)\n", title, kRuns);
-  std::printf("%-26s %-7s %9s %8s %9s %9s   %s\n", "file", "loader", "ms", "MB/s", "peak MB",
+  std::printf("%-26s %-10s %9s %8s %9s %9s   %s\n", "file", "loader", "ms", "MB/s", "peak MB",
               "faces", "ours against it");
   for (const std::string& path : files) {
     const std::string name = std::filesystem::path(path).filename().string();
@@ -119,10 +239,10 @@ void Table(const char* self, const char* title, const std::vector<std::string>& 
         if (r.ok && (!best.ok || r.ms < best.ms)) best = r;
       }
       if (!best.ok) {
-        std::printf("%-26s %-7s %9s\n", name.c_str(), loader.c_str(), "failed");
+        std::printf("%-26s %-10s %9s\n", name.c_str(), loader.c_str(), "failed");
         continue;
       }
-      std::printf("%-26s %-7s %9.1f %8.1f %9.1f %9zu", name.c_str(), loader.c_str(), best.ms,
+      std::printf("%-26s %-10s %9.1f %8.1f %9.1f %9zu", name.c_str(), loader.c_str(), best.ms,
                   mb / (best.ms / 1000), best.peakKb / 1024.0, best.faces);
       if (loader == "ours") {
         ours = best;

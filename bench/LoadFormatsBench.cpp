@@ -3,11 +3,13 @@
 // coordinates and normals (OBJ as v/vt/vn triangles, STL binary, glTF binary with 32-bit
 // indices). Each peer does the work that makes triangles with normals ready to draw:
 // tinyobjloader loads the file and its triangles' corners are gathered into position and normal
-// arrays; assimp reads it triangulated, with normals made where the file has none. Ours is the
-// whole load through the engine (BenchLoad.h), which also hands the arrays to OpenGL.
+// arrays; assimp reads it triangulated, with normals made where the file has none; each also
+// with "+gl", its triangles then drawn once as ours are. Ours is the whole load through the
+// engine (BenchLoad.h), to the first frame drawn.
 //   bench_load_formats [FOLDER]          generate the files into FOLDER (default /tmp), compare
-//   bench_load_formats --load WHO FILE   one load (WHO: ours, tinyobj, assimp; ours-reader for
-//                                        our reader alone, ours-arrays with the arrays built)
+//   bench_load_formats --load WHO FILE   one load (WHO: ours, tinyobj, assimp, each peer with
+//                                        "+gl"; ours-reader for our reader alone, ours-arrays
+//                                        with the arrays built)
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <tiny_obj_loader.h>
@@ -100,7 +102,7 @@ std::string MakeFile(const std::filesystem::path& folder, const std::string& nam
 
 int LoadOnce(const std::string& who, const std::string& path) {
   std::unique_ptr<GlContext> context;
-  if (who == "ours") context = CreateOffscreenContext(64, 64);
+  if (who == "ours" || who.ends_with("+gl")) context = CreateOffscreenContext(64, 64);
   auto start = std::chrono::steady_clock::now();
   std::size_t faces = 0;
   if (who == "ours") {
@@ -112,7 +114,7 @@ int LoadOnce(const std::string& who, const std::string& path) {
     ToLeftHanded(model);
     CentreAndFit(model, true);
     faces = BuildMeshArrays(std::move(model), true).FaceCount();
-  } else if (who == "tinyobj") {
+  } else if (who == "tinyobj" || who == "tinyobj+gl") {
     tinyobj::attrib_t attrib;
     std::vector<tinyobj::shape_t> shapes;
     std::vector<tinyobj::material_t> materials;
@@ -137,12 +139,17 @@ int LoadOnce(const std::string& who, const std::string& path) {
         }
       }
     }
-  } else if (who == "assimp") {
+    if (who == "tinyobj+gl") {
+      if (normals.size() != positions.size()) return 1;  // the generated files give normals
+      bench::DrawPeer({{positions.data(), normals.data(), positions.size() / 3}}, true);
+    }
+  } else if (who == "assimp" || who == "assimp+gl") {
     Assimp::Importer importer;
     const aiScene* scene =
         importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals);
     if (!scene) return 1;
     for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
+    if (who == "assimp+gl") bench::DrawAssimp(*scene, !path.ends_with(".stl"));
   } else {
     return 2;
   }
@@ -160,11 +167,11 @@ int main(int argc, char** argv) {
                                           MakeFile(folder, "kordava_bench_100mb.stl", 1000, StlOf),
                                           MakeFile(folder, "kordava_bench_10mb.glb", 430, GlbOf),
                                           MakeFile(folder, "kordava_bench_100mb.glb", 1360, GlbOf)};
-  bench::Table(argv[0], "Whole load: file name to a mesh ready to draw", files,
-               [](const std::string& path) {
-                 if (path.ends_with(".obj"))
-                   return std::vector<std::string>{"ours", "tinyobj", "assimp"};
-                 return std::vector<std::string>{"ours", "assimp"};
-               });
+  bench::Table(
+      argv[0], "Whole load: file name to a mesh ready to draw", files, [](const std::string& path) {
+        if (path.ends_with(".obj"))
+          return std::vector<std::string>{"ours", "tinyobj", "tinyobj+gl", "assimp", "assimp+gl"};
+        return std::vector<std::string>{"ours", "assimp", "assimp+gl"};
+      });
   return 0;
 }
