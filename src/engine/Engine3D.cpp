@@ -375,7 +375,10 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
   glEnable(GL_LIGHTING);
   glEnable(GL_DEPTH_TEST);
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, mesh.culling == 1 ? GL_TRUE : GL_FALSE);
-  glPolygonMode(GL_FRONT_AND_BACK, fillMode == 1 ? GL_POINT : fillMode == 2 ? GL_LINE : GL_FILL);
+  glPolygonMode(GL_FRONT_AND_BACK, standIn         ? GL_FILL
+                                   : fillMode == 1 ? GL_POINT
+                                   : fillMode == 2 ? GL_LINE
+                                                   : GL_FILL);
 
   Texture* texture = TextureOf(mesh.texture);
   const bool textured = texture && texture->usable;
@@ -563,9 +566,9 @@ void Scene3D::DrawScene(std::int16_t) {
     Settle(texture);
     if (texture.usable && !texture.glName) Upload(texture);
   }
-  // While a new model's arrays are still being built, a triangle of no size drawn in its place
-  // and state has the driver make its programs for that state meanwhile (a software renderer
-  // compiles them at their first draw, for some milliseconds).
+  // While a new model's arrays are still being built, a triangle of no area (so filled, never
+  // outlined) drawn in its place and state has the driver make its programs for that state
+  // meanwhile (a software renderer compiles them at their first draw, for some milliseconds).
   static const MeshArrays point{
       {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, -1, 0, 0, -1, 0, 0, -1}, {0, 0, 0, 0, 0, 0}, {0, 1, 2}};
   for (const auto& mesh : s.meshes) {
