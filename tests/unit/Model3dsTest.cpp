@@ -69,6 +69,24 @@ TEST(Read3ds, MergesEveryObjectAndSkipsWhatItDoesNotKnow) {
   EXPECT_EQ(model.uvs[8], 0.0f);  // the second object has none: zeros
 }
 
+TEST(Read3ds, ObjectsAfterADamagedOneKeepTheirOwnVertices) {
+  // The first object loses a vertex that is no point and a face that names nothing; the square
+  // after it closes up behind what is left, its faces still naming its own corners.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Bytes damaged = Object(
+      "Bent", TriangleMesh(Concat({VertexList({nan, 0, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5}),
+                                   FaceList({1, 2, 3, 1, 2, 7}, SmoothingList({4, 4}))})));
+  const ModelData model = Read3ds(File(Concat({damaged, Object("Square", SquareMesh())})));
+  ExpectSane(model, 1000);
+  std::vector<float> positions = {5, 5, 5, 6, 5, 5, 5, 6, 5};
+  positions.insert(positions.end(), kSquare.begin(), kSquare.end());
+  EXPECT_EQ(model.positions, positions);
+  EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 3, 5, 6}));
+  EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{4, 1, 2}));
+  ASSERT_EQ(model.uvs.size(), 14u);
+  EXPECT_EQ(std::vector<float>(model.uvs.begin() + 6, model.uvs.end()), kSquareUv);
+}
+
 TEST(Read3ds, EveryTruncationKeepsWhatIsComplete) {
   const Bytes file = File(Concat({Object("A", SquareMesh()), Object("B", SquareMesh())}));
   std::size_t lastFaces = 0;
