@@ -74,7 +74,7 @@ Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
 // For every vertex, the first vertex at the same position (by exact coordinates). The vertices
 // are dealt by hash into buckets (in vertex order within each), and each bucket finds its
 // positions in a table small enough to stay in the cache; the buckets go over the threads.
-std::vector<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
+ScratchList<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
                                            std::size_t threads) {
   constexpr int kBucketBits = 8;
   constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
@@ -95,15 +95,13 @@ std::vector<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
     for (std::size_t t = 0; t < threads; ++t) sum += std::exchange(start[t * kBuckets + b], sum);
   }
   bucketStart[kBuckets] = sum;
-  std::vector<std::uint32_t> order;
-  ResizeInLargePages(order, vertices);
+  ScratchList<std::uint32_t> order(vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::size_t* next = &start[part * kBuckets];
     for (std::size_t v = begin; v < end; ++v)
       order[next[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
   });
-  std::vector<std::uint32_t> first;
-  ResizeInLargePages(first, vertices);
+  ScratchList<std::uint32_t> first(vertices);
   InParallel(kBuckets, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::vector<std::uint32_t> table;
     for (std::size_t b = begin; b < end; ++b) {
@@ -132,14 +130,17 @@ std::vector<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
 // The corners at each position, in corner order: those at position p (named by its first vertex)
 // are corners[end[p - 1] .. end[p]) (from 0 for p = 0). A counting sort over the threads.
 struct CornersByPosition {
-  std::vector<std::uint32_t> end, corners;
+  ScratchList<std::uint32_t> end, corners;
   std::size_t Begin(std::size_t p) const { return p ? end[p - 1] : 0; }
 };
 
 CornersByPosition GroupCorners(const std::vector<std::uint32_t>& indices,
-                               const std::vector<std::uint32_t>& first, std::size_t threads) {
+                               const ScratchList<std::uint32_t>& first, std::size_t threads) {
   CornersByPosition by;
-  ResizeInLargePages(by.end, first.size());
+  by.end = ScratchList<std::uint32_t>(first.size());
+  InParallel(first.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::fill(by.end.data() + begin, by.end.data() + end, 0u);
+  });
   const std::size_t corners = indices.size();
   InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     for (std::size_t c = begin; c < end; ++c)
@@ -149,7 +150,7 @@ CornersByPosition GroupCorners(const std::vector<std::uint32_t>& indices,
   // Each position's start; the fill below moves it to the position's end.
   std::uint32_t sum = 0;
   for (std::uint32_t& count : by.end) sum += std::exchange(count, sum);
-  ResizeInLargePages(by.corners, corners);
+  by.corners = ScratchList<std::uint32_t>(corners);
   InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     for (std::size_t c = begin; c < end; ++c) {
       std::atomic_ref<std::uint32_t> slot(by.end[first[indices[c]]]);
@@ -175,7 +176,10 @@ void SmoothNormals(const Vec3* faceNormals, const std::uint32_t* groups, std::si
     shared = shared && groups[i] == groups[0];
   }
   if (shared) {
-    for (std::size_t i = 0; i < count; ++i) out[i] = Unit(all, Unit(faceNormals[i]));
+    // A sum with no direction (faces that cancel out) leaves each corner its own face's.
+    const Vec3 one = Unit(all, {0, 0, 0});
+    const bool none = one.x == 0 && one.y == 0 && one.z == 0;
+    for (std::size_t i = 0; i < count; ++i) out[i] = none ? Unit(faceNormals[i]) : one;
   } else if (count <= kExactCorners) {
     for (std::size_t i = 0; i < count; ++i) {
       Vec3 sum{0, 0, 0};
@@ -359,23 +363,27 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   groups.resize(faces, 0);
 
   // Without groups no corner looks beyond its own vertex, so each vertex is its own position.
-  std::vector<std::uint32_t> first;
+  ScratchList<std::uint32_t> first;
   if (anyGroups) {
     first = FirstAtPosition(out.positions, threads);
   } else {
-    ResizeInLargePages(first, vertices);
-    for (std::size_t v = 0; v < vertices; ++v) first[v] = static_cast<std::uint32_t>(v);
+    first = ScratchList<std::uint32_t>(vertices);
+    InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t v = begin; v < end; ++v) first[v] = static_cast<std::uint32_t>(v);
+    });
   }
   CornersByPosition by = GroupCorners(out.indices, first, threads);
-  first = std::vector<std::uint32_t>();
+  first = {};
 
   // Each thread takes a range of positions, so every vertex (and every corner) is one thread's.
   // A vertex keeps the normal of its first corner; a corner that needs another gets an extra
   // vertex.
   ResizeInLargePages(out.normals, vertices * 3);
   std::vector<ExtraVertices> extras(threads);
-  std::vector<std::uint8_t> used;
-  ResizeInLargePages(used, vertices);
+  ScratchList<std::uint8_t> used(vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
+  });
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     ExtraVertices& mine = extras[part];
     std::vector<std::uint32_t> atGroups;
@@ -421,7 +429,7 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
 
   // What the arrays need no longer goes before they grow.
   by = {};
-  used = std::vector<std::uint8_t>();
+  used = {};
   groups = std::vector<std::uint32_t>();
   given = std::vector<float>();
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kordava {
@@ -32,5 +33,27 @@ void ResizeInLargePages(std::vector<T>& list, std::size_t count, T value = T{}) 
   ReserveInLargePages(list, count);
   list.resize(count, value);
 }
+
+// A list of `count` items left unwritten, in large pages where there are any: the threads that
+// fill it touch its pages first and so share the system's cost of clearing them, which a list
+// made with its items would leave to the one thread that makes it.
+template <typename T>
+class ScratchList {
+ public:
+  ScratchList() = default;
+  explicit ScratchList(std::size_t count) : items_(count ? new T[count] : nullptr), count_(count) {
+    PreferLargePages(items_.get(), count * sizeof(T));
+  }
+  T& operator[](std::size_t i) { return items_[i]; }
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  T* data() { return items_.get(); }
+  T* begin() { return items_.get(); }
+  T* end() { return items_.get() + count_; }
+  std::size_t size() const { return count_; }
+
+ private:
+  std::unique_ptr<T[]> items_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace kordava

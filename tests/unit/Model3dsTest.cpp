@@ -73,9 +73,9 @@ TEST(Read3ds, ObjectsAfterADamagedOneKeepTheirOwnVertices) {
   // The first object loses a vertex that is no point and a face that names nothing; the square
   // after it closes up behind what is left, its faces still naming its own corners.
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Bytes damaged = Object(
-      "Bent", TriangleMesh(Concat({VertexList({nan, 0, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5}),
-                                   FaceList({1, 2, 3, 1, 2, 7}, SmoothingList({4, 4}))})));
+  const Bytes damaged =
+      Object("Bent", TriangleMesh(Concat({VertexList({nan, 0, 0, 5, 5, 5, 6, 5, 5, 5, 6, 5}),
+                                          FaceList({1, 2, 3, 1, 2, 7}, SmoothingList({4, 4}))})));
   const ModelData model = Read3ds(File(Concat({damaged, Object("Square", SquareMesh())})));
   ExpectSane(model, 1000);
   std::vector<float> positions = {5, 5, 5, 6, 5, 5, 5, 6, 5};
