@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,11 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/LittleEndian.h"
 #include "engine/MappedFile.h"
 #include "engine/ModelFile.h"
+#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {
@@ -667,31 +670,194 @@ std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers)
   return loaded;
 }
 
-// Appends one primitive, placed by its transform, to `model`, whose lists have room for it.
-void Append(const Draw& draw, bool withUvs, bool withNormals, ModelData& model,
-            std::vector<std::uint32_t>& indices) {
-  const std::size_t base = model.VertexCount(), count = draw.positions.count;
-  model.positions.resize((base + count) * 3);
-  float* p = &model.positions[base * 3];
-  ReadFloats(draw.positions, p);
-  const Matrix4& m = draw.world;
-  for (std::size_t i = 0; i < count; ++i, p += 3) {
-    const double x = p[0], y = p[1], z = p[2];
-    for (int r = 0; r < 3; ++r)
-      p[r] = static_cast<float>(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
-  }
-  if (withUvs) {
-    model.uvs.resize((base + count) * 2, 0.0f);
-    if (draw.uvs) {
-      float* uv = &model.uvs[base * 2];
-      ReadFloats(*draw.uvs, uv);
-      // glTF's v runs down the picture, 3DS's up.
-      for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(uv[i * 2])) uv[i * 2] = 0;
-        uv[i * 2 + 1] = std::isfinite(uv[i * 2 + 1]) ? 1.0f - uv[i * 2 + 1] : 0.0f;
-      }
+// --- Placing the primitives into the model's lists.
+
+// Threads for a pass over `items` items: one for a small model, else up to eight (beyond them
+// memory is the limit), each with at least kItemsPerThread items to make its start worth it.
+constexpr std::size_t kItemsPerThread = 50000;
+
+std::size_t ThreadsFor(std::size_t items) {
+  const std::size_t useful = items / kItemsPerThread;
+  if (useful <= 1) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                 std::min<std::size_t>(useful, 8));
+}
+
+// Runs `body(begin, end, part)` over `parts` even slices of 0..n, the first on this thread. A
+// thread that cannot be started leaves its slices to this one.
+template <typename Body>
+void InParts(std::size_t n, std::size_t parts, const Body& body) {
+  const auto run = [&](std::size_t part) { body(n * part / parts, n * (part + 1) / parts, part); };
+  std::vector<std::thread> threads;
+  std::size_t started = 1;
+  if (parts > 1) {
+    try {
+      threads.reserve(parts - 1);
+      for (; started < parts; ++started) threads.emplace_back(run, started);
+    } catch (const std::exception&) {
     }
   }
+  for (std::size_t part = started; part < parts; ++part) run(part);
+  run(0);
+  for (std::thread& thread : threads) thread.join();
+}
+
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+
+bool IsIdentity(const Matrix4& m) {
+  // By bits: a -0 in the matrix changes the sign of zeros it produces.
+  return std::memcmp(m.data(), kIdentity4.data(), sizeof m) == 0;
+}
+
+// An attribute's floats in memory: the file's bytes when they are floats of this host's order
+// and need no sparse values, else the list itself once the generic reader has filled it.
+struct FloatSource {
+  const std::uint8_t* bytes;
+  std::size_t stride;
+};
+
+FloatSource SourceOf(const Accessor& a, float* out) {
+  if (kLittleEndianHost && a.type == kFloat && a.sparseCount == 0 && !a.bytes.empty())
+    return {a.bytes.data(), a.stride};
+  ReadFloats(a, out);
+  return {reinterpret_cast<const std::uint8_t*>(out), static_cast<std::size_t>(a.components) * 4};
+}
+
+bool Finite3(const float* v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// A position placed by `m`, the sums in double. Under the identity a finite coordinate comes out
+// as itself, save that -0 becomes 0 (adding the translation's +0 does that).
+void PlacePosition(const Matrix4& m, bool identity, const float* in, float* out) {
+  if (identity && Finite3(in)) {
+    for (int r = 0; r < 3; ++r) out[r] = in[r] + 0.0f;
+    return;
+  }
+  const double x = in[0], y = in[1], z = in[2];
+  for (int r = 0; r < 3; ++r)
+    out[r] = static_cast<float>(m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r]);
+}
+
+// A normal turned by the cofactors `cof`. Under the identity a finite component comes out as
+// itself, but a zero takes the sum of three signed zeros: -0 only when all three are negative.
+void PlaceNormal(const double (&cof)[3][3], bool identity, const float* in, float* out) {
+  if (identity && Finite3(in)) {
+    const float zero =
+        std::signbit(in[0]) && std::signbit(in[1]) && std::signbit(in[2]) ? -0.0f : 0.0f;
+    for (int r = 0; r < 3; ++r) out[r] = in[r] != 0 ? in[r] : zero;
+    return;
+  }
+  const double x = in[0], y = in[1], z = in[2];
+  for (int r = 0; r < 3; ++r)
+    out[r] = static_cast<float>(cof[r][0] * x + cof[r][1] * y + cof[r][2] * z);
+}
+
+// The primitive's corners: read from the file's indices, from a list, or its vertices in order.
+template <typename T>
+struct FileCorners {
+  const std::uint8_t* bytes;
+  std::size_t stride;
+  std::uint32_t operator()(std::size_t i) const {
+    const std::uint8_t* p = bytes + i * stride;
+    if constexpr (kLittleEndianHost || sizeof(T) == 1) {
+      T value;
+      std::memcpy(&value, p, sizeof value);
+      return value;
+    } else if constexpr (sizeof(T) == 2) {
+      return U16At(p);
+    } else {
+      return U32At(p);
+    }
+  }
+};
+struct ListCorners {
+  const std::uint32_t* list;
+  std::uint32_t operator()(std::size_t i) const { return list[i]; }
+};
+struct OrderCorners {
+  std::uint32_t operator()(std::size_t i) const { return static_cast<std::uint32_t>(i); }
+};
+
+// What decides whether a triangle is kept, and where its corners go.
+struct Emit {
+  std::size_t count;       // the primitive's vertices
+  const float* positions;  // theirs, placed
+  bool checkFinite;        // false when every one of them is finite
+  bool mirrored;           // a mirroring transform: the winding is turned back
+  std::uint32_t base;      // the primitive's first vertex in the model
+};
+
+// Triangles `begin`..`end` of a primitive of `Mode` into `out`, those that name a vertex it does
+// not have, join a strip's or fan's parts without area, or touch a vertex off at infinity
+// dropped; the count of those kept.
+template <int Mode, typename Corners>
+std::size_t EmitTriangles(const Corners& corner, const Emit& e, std::size_t begin, std::size_t end,
+                          std::uint32_t* out) {
+  std::size_t kept = 0;
+  for (std::size_t t = begin; t < end; ++t) {
+    std::uint32_t c[3];
+    if constexpr (Mode == 4) {
+      c[0] = corner(t * 3), c[1] = corner(t * 3 + 1), c[2] = corner(t * 3 + 2);
+    } else if constexpr (Mode == 5) {  // strip: every other triangle turns the other way
+      c[0] = corner(t), c[1] = corner(t + 1 + t % 2), c[2] = corner(t + 2 - t % 2);
+    } else {  // fan about the first corner
+      c[0] = corner(t + 1), c[1] = corner(t + 2), c[2] = corner(0);
+    }
+    if (c[0] >= e.count || c[1] >= e.count || c[2] >= e.count) continue;
+    if (Mode != 4 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])) continue;
+    if (e.checkFinite && (!Finite3(e.positions + std::size_t{c[0]} * 3) ||
+                          !Finite3(e.positions + std::size_t{c[1]} * 3) ||
+                          !Finite3(e.positions + std::size_t{c[2]} * 3)))
+      continue;
+    if (e.mirrored) std::swap(c[1], c[2]);
+    std::uint32_t* to = out + kept * 3;
+    for (int k = 0; k < 3; ++k) to[k] = e.base + c[k];
+    ++kept;
+  }
+  return kept;
+}
+
+// The primitive's triangles into `out`, over threads for a large one, each writing its slice in
+// place; the slices are then closed up where triangles were dropped. The count of those kept.
+template <typename Corners>
+std::size_t EmitAll(int mode, const Corners& corner, const Emit& e, std::size_t triangles,
+                    std::uint32_t* out) {
+  const std::size_t parts = ThreadsFor(triangles);
+  std::vector<std::size_t> kept(parts);
+  InParts(triangles, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::uint32_t* to = out + begin * 3;
+    if (mode == 4)
+      kept[part] = EmitTriangles<4>(corner, e, begin, end, to);
+    else if (mode == 5)
+      kept[part] = EmitTriangles<5>(corner, e, begin, end, to);
+    else
+      kept[part] = EmitTriangles<6>(corner, e, begin, end, to);
+  });
+  std::size_t total = 0;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const std::uint32_t* from = out + triangles * part / parts * 3;
+    if (from != out + total * 3)
+      std::memmove(out + total * 3, from, kept[part] * 3 * sizeof(std::uint32_t));
+    total += kept[part];
+  }
+  return total;
+}
+
+// The model's lists, allocated once for every primitive, and how far they are filled.
+struct Target {
+  ModelData& model;
+  bool withUvs, withNormals;
+  std::size_t vertices = 0, faces = 0;
+};
+
+// Places one primitive by its transform into `to`, whose lists have room for it.
+void Append(const Draw& draw, Target& to) {
+  ModelData& model = to.model;
+  const std::size_t base = to.vertices, count = draw.positions.count;
+  const Matrix4& m = draw.world;
+  const bool identity = IsIdentity(m);
+
   // Normals turn with the cofactors of the transform (its inverse transposed, up to a factor).
   const double a[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};  // columns
   const auto at = [&](int r, int c) { return a[c * 3 + r]; };
@@ -701,62 +867,75 @@ void Append(const Draw& draw, bool withUvs, bool withNormals, ModelData& model,
       cof[r][c] = at((r + 1) % 3, (c + 1) % 3) * at((r + 2) % 3, (c + 2) % 3) -
                   at((r + 1) % 3, (c + 2) % 3) * at((r + 2) % 3, (c + 1) % 3);
   const double determinant = at(0, 0) * cof[0][0] + at(0, 1) * cof[0][1] + at(0, 2) * cof[0][2];
-  if (withNormals) {
-    model.normals.resize((base + count) * 3, std::numeric_limits<float>::quiet_NaN());
-    if (draw.normals) {
-      float* n = &model.normals[base * 3];
-      ReadFloats(*draw.normals, n);
-      for (std::size_t i = 0; i < count; ++i, n += 3) {
-        const double x = n[0], y = n[1], z = n[2];
-        for (int r = 0; r < 3; ++r)
-          n[r] = static_cast<float>(cof[r][0] * x + cof[r][1] * y + cof[r][2] * z);
+
+  float* positions = model.positions.data() + base * 3;
+  const FloatSource p = SourceOf(draw.positions, positions);
+  float* uvs = to.withUvs && draw.uvs ? model.uvs.data() + base * 2 : nullptr;
+  const FloatSource uv = uvs ? SourceOf(*draw.uvs, uvs) : FloatSource{};
+  float* normals = to.withNormals && draw.normals ? model.normals.data() + base * 3 : nullptr;
+  const FloatSource n = normals ? SourceOf(*draw.normals, normals) : FloatSource{};
+
+  // One pass over the vertices, noting whether any is off at infinity.
+  const std::size_t parts = ThreadsFor(count);
+  std::vector<char> allFinite(parts, 1);
+  InParts(count, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    bool finite = true;
+    for (std::size_t i = begin; i < end; ++i) {
+      float v[3];
+      std::memcpy(v, p.bytes + i * p.stride, sizeof v);
+      PlacePosition(m, identity, v, positions + i * 3);
+      finite = finite && Finite3(positions + i * 3);
+    }
+    allFinite[part] = finite;
+    if (uvs) {
+      // glTF's v runs down the picture, 3DS's up.
+      for (std::size_t i = begin; i < end; ++i) {
+        float t[2];
+        std::memcpy(t, uv.bytes + i * uv.stride, sizeof t);
+        uvs[i * 2] = std::isfinite(t[0]) ? t[0] : 0.0f;
+        uvs[i * 2 + 1] = std::isfinite(t[1]) ? 1.0f - t[1] : 0.0f;
       }
     }
-  }
+    if (normals) {
+      for (std::size_t i = begin; i < end; ++i) {
+        float v[3];
+        std::memcpy(v, n.bytes + i * n.stride, sizeof v);
+        PlaceNormal(cof, identity, v, normals + i * 3);
+      }
+    }
+  });
+  to.vertices += count;
 
-  // The primitive's corners: its indices, or its vertices in order.
-  std::size_t n = count;
-  if (draw.indices) {
-    n = draw.indices->count;
-    indices.resize(n);
-    const Accessor& ia = *draw.indices;
+  const Emit e{count, positions,
+               std::find(allFinite.begin(), allFinite.end(), 0) != allFinite.end(), determinant < 0,
+               static_cast<std::uint32_t>(base)};
+  std::uint32_t* out = model.indices.data() + to.faces * 3;
+  std::size_t kept = 0;
+  if (!draw.indices) {
+    kept = EmitAll(draw.mode, OrderCorners{}, e, draw.triangles, out);
+  } else if (const Accessor& ia = *draw.indices; ia.sparseCount == 0 && !ia.bytes.empty()) {
+    if (ia.type == kUnsignedByte)
+      kept = EmitAll(draw.mode, FileCorners<std::uint8_t>{ia.bytes.data(), ia.stride}, e,
+                     draw.triangles, out);
+    else if (ia.type == kUnsignedShort)
+      kept = EmitAll(draw.mode, FileCorners<std::uint16_t>{ia.bytes.data(), ia.stride}, e,
+                     draw.triangles, out);
+    else
+      kept = EmitAll(draw.mode, FileCorners<std::uint32_t>{ia.bytes.data(), ia.stride}, e,
+                     draw.triangles, out);
+  } else {
+    // Zeros or sparse indices: gathered into a list of their own first.
+    std::vector<std::uint32_t> list(ia.count, 0u);
     const std::size_t size = ComponentSize(ia.type);
-    if (ia.bytes.empty()) std::fill(indices.begin(), indices.end(), 0u);
-    for (std::size_t i = 0; !ia.bytes.empty() && i < n; ++i)
-      indices[i] =
-          static_cast<std::uint32_t>(ComponentAt(&ia.bytes[i * ia.stride], ia.type, false));
+    for (std::size_t i = 0; !ia.bytes.empty() && i < ia.count; ++i)
+      list[i] = static_cast<std::uint32_t>(ComponentAt(&ia.bytes[i * ia.stride], ia.type, false));
     for (std::size_t j = 0; j < ia.sparseCount; ++j)
-      indices[static_cast<std::size_t>(ComponentAt(
+      list[static_cast<std::size_t>(ComponentAt(
           &ia.sparseIndices[j * ComponentSize(ia.sparseIndexType)], ia.sparseIndexType, false))] =
           static_cast<std::uint32_t>(ComponentAt(&ia.sparseValues[j * size], ia.type, false));
+    kept = EmitAll(draw.mode, ListCorners{list.data()}, e, draw.triangles, out);
   }
-  const auto corner = [&](std::size_t i) {
-    return draw.indices ? indices[i] : static_cast<std::uint32_t>(i);
-  };
-  const float* positions = model.positions.data();
-  const auto finite = [&](std::uint32_t v) {
-    const float* q = positions + (base + v) * 3;
-    return std::isfinite(q[0]) && std::isfinite(q[1]) && std::isfinite(q[2]);
-  };
-  // A mirroring transform turns the faces inside out; their winding is reversed back.
-  const bool mirrored = determinant < 0;
-  for (std::size_t t = 0; t < draw.triangles; ++t) {
-    std::uint32_t c[3];
-    if (draw.mode == 4) {
-      c[0] = corner(t * 3), c[1] = corner(t * 3 + 1), c[2] = corner(t * 3 + 2);
-    } else if (draw.mode == 5) {  // strip: every other triangle turns the other way
-      c[0] = corner(t), c[1] = corner(t + 1 + t % 2), c[2] = corner(t + 2 - t % 2);
-    } else {  // fan about the first corner
-      c[0] = corner(t + 1), c[1] = corner(t + 2), c[2] = corner(0);
-    }
-    if (c[0] >= count || c[1] >= count || c[2] >= count) continue;
-    // Strips and fans join their parts with triangles that have no area.
-    if (draw.mode != 4 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])) continue;
-    if (!finite(c[0]) || !finite(c[1]) || !finite(c[2])) continue;
-    if (mirrored) std::swap(c[1], c[2]);
-    for (const std::uint32_t v : c) model.indices.push_back(static_cast<std::uint32_t>(base + v));
-    model.smoothing.push_back(0);
-  }
+  to.faces += kept;
 }
 
 }  // namespace
@@ -800,13 +979,16 @@ ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBud
   }
   bool normals = false;
   for (const Draw& draw : loaded->draws) normals = normals || draw.normals.has_value();
-  model.positions.reserve(loaded->counts.vertices * 3);
-  if (loaded->counts.uvs) model.uvs.reserve(loaded->counts.vertices * 2);
-  if (normals) model.normals.reserve(loaded->counts.vertices * 3);
-  model.indices.reserve(loaded->counts.faces * 3);
-  model.smoothing.reserve(loaded->counts.faces);
-  std::vector<std::uint32_t> indices;
-  for (const Draw& draw : loaded->draws) Append(draw, loaded->counts.uvs, normals, model, indices);
+  const ModelCounts& counts = loaded->counts;
+  ResizeInLargePages(model.positions, counts.vertices * 3);
+  if (counts.uvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
+  if (normals)
+    ResizeInLargePages(model.normals, counts.vertices * 3, std::numeric_limits<float>::quiet_NaN());
+  ResizeInLargePages(model.indices, counts.faces * 3);
+  Target target{model, counts.uvs, normals};
+  for (const Draw& draw : loaded->draws) Append(draw, target);
+  model.indices.resize(target.faces * 3);
+  ResizeInLargePages(model.smoothing, target.faces);
   return model;
 }
 

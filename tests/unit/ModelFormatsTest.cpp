@@ -385,6 +385,57 @@ TEST(ReadGltf, NodesTransformsModesAndAccessors) {
   }
 }
 
+TEST(ReadGltf, ALargeMeshKeepsItsTrianglesInOrderWhereSomeAreDropped) {
+  // A strip of 200000 triangles, read in slices on several threads; triangles that name no
+  // vertex or touch one off at infinity are dropped wherever they fall in it.
+  constexpr std::uint32_t kQuads = 100000;
+  std::vector<float> xyz;
+  std::vector<std::uint32_t> faces;
+  for (std::uint32_t i = 0; i <= kQuads; ++i)
+    xyz.insert(xyz.end(), {float(i), 0, 0, float(i), 1, 0});
+  for (std::uint32_t i = 0; i < kQuads; ++i)
+    faces.insert(faces.end(), {2 * i, 2 * i + 2, 2 * i + 3, 2 * i, 2 * i + 3, 2 * i + 1});
+  xyz[3 * 70001] = INFINITY;  // vertex 70001, in the triangles of quads 35000 and 35001
+  for (const std::size_t at : {std::size_t{0}, std::size_t{3 * 99999 + 1}, std::size_t{333334}})
+    faces[at] = 2 * kQuads + 2;  // no such vertex
+  std::vector<std::uint32_t> expected;
+  for (std::size_t t = 0; t < faces.size() / 3; ++t) {
+    const std::uint32_t* c = &faces[t * 3];
+    if (std::max({c[0], c[1], c[2]}) < xyz.size() / 3 &&
+        std::none_of(c, c + 3, [](std::uint32_t v) { return v == 70001; }))
+      expected.insert(expected.end(), c, c + 3);
+  }
+  for (const bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored ? "mirrored" : "as written");
+    const ModelData model = ReadEdited(
+        [&](Json& j) {
+          if (mirrored) j["nodes"][0]["scale"] = {-1, 1, 1};
+        },
+        GltfMesh(xyz, faces));
+    ASSERT_EQ(model.indices.size(), expected.size());
+    EXPECT_EQ(model.smoothing.size(), expected.size() / 3);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::uint32_t want = expected[mirrored && i % 3 ? i + 3 - 2 * (i % 3) : i];
+      if (model.indices[i] != want) {
+        ADD_FAILURE() << "corner " << i << " is " << model.indices[i] << ", not " << want;
+        break;
+      }
+    }
+  }
+}
+
+TEST(ReadGltf, ZerosKeepTheSignsTheyAlwaysHad) {
+  // Placing a vertex sums its products with the transform, so a zero comes out as +0 unless
+  // every term was -0; the identity gives the same zeros as any other transform would.
+  const std::vector<float> xyz = {-0.0f, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+  const std::vector<float> normals = {-0.0f, -0.0f, -1, -0.0f, 0, 1, 0, 0, 1, 0, 0, 1};
+  const ModelData model = Read(Glb(GltfMesh(xyz, kSquareFaces, {}, normals)));
+  ASSERT_EQ(model.FaceCount(), 2u);
+  EXPECT_FALSE(std::signbit(model.positions[0]));
+  EXPECT_TRUE(std::signbit(model.normals[0]));
+  EXPECT_FALSE(std::signbit(model.normals[3]));
+}
+
 TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
   const std::vector<std::pair<const char*, std::function<void(Json&)>>> cases = {
       {"glTF 1", [](Json& j) { j["asset"]["version"] = "1.0"; }},
