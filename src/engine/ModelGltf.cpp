@@ -13,12 +13,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/LittleEndian.h"
 #include "engine/MappedFile.h"
 #include "engine/ModelFile.h"
+#include "engine/Parallel.h"
 #include "engine/SystemMemory.h"
 
 namespace kordava {
@@ -672,34 +672,10 @@ std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers)
 
 // --- Placing the primitives into the model's lists.
 
-// Threads for a pass over `items` items: one for a small model, else up to eight (beyond them
-// memory is the limit), each with at least kItemsPerThread items to make its start worth it.
-constexpr std::size_t kItemsPerThread = 50000;
-
-std::size_t ThreadsFor(std::size_t items) {
-  const std::size_t useful = items / kItemsPerThread;
-  if (useful <= 1) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                 std::min<std::size_t>(useful, 8));
-}
-
-// Runs `body(begin, end, part)` over `parts` even slices of 0..n, the first on this thread. A
-// thread that cannot be started leaves its slices to this one.
-template <typename Body>
-void InParts(std::size_t n, std::size_t parts, const Body& body) {
-  const auto run = [&](std::size_t part) { body(n * part / parts, n * (part + 1) / parts, part); };
-  std::vector<std::thread> threads;
-  std::size_t started = 1;
-  if (parts > 1) {
-    try {
-      threads.reserve(parts - 1);
-      for (; started < parts; ++started) threads.emplace_back(run, started);
-    } catch (const std::exception&) {
-    }
-  }
-  for (std::size_t part = started; part < parts; ++part) run(part);
-  run(0);
-  for (std::thread& thread : threads) thread.join();
+// Threads for a pass over `items` vertices or triangles: a thread is worth starting for some
+// fifty thousand of them.
+std::size_t ThreadsForItems(std::size_t items) {
+  return ThreadsFor(items / 5);
 }
 
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
@@ -823,9 +799,9 @@ std::size_t EmitTriangles(const Corners& corner, const Emit& e, std::size_t begi
 template <typename Corners>
 std::size_t EmitAll(int mode, const Corners& corner, const Emit& e, std::size_t triangles,
                     std::uint32_t* out) {
-  const std::size_t parts = ThreadsFor(triangles);
+  const std::size_t parts = ThreadsForItems(triangles);
   std::vector<std::size_t> kept(parts);
-  InParts(triangles, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
+  InParallel(triangles, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::uint32_t* to = out + begin * 3;
     if (mode == 4)
       kept[part] = EmitTriangles<4>(corner, e, begin, end, to);
@@ -876,9 +852,9 @@ void Append(const Draw& draw, Target& to) {
   const FloatSource n = normals ? SourceOf(*draw.normals, normals) : FloatSource{};
 
   // One pass over the vertices, noting whether any is off at infinity.
-  const std::size_t parts = ThreadsFor(count);
+  const std::size_t parts = ThreadsForItems(count);
   std::vector<char> allFinite(parts, 1);
-  InParts(count, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
+  InParallel(count, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     bool finite = true;
     for (std::size_t i = begin; i < end; ++i) {
       float v[3];

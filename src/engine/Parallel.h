@@ -10,7 +10,8 @@
 namespace kordava {
 
 // Runs `body(begin, end, part)` over [0, n) cut into `parts` ranges, each on a thread of its own
-// (the first on the caller's). An exception in any of them is thrown again here once all ended.
+// (the first on the caller's, which also takes the ranges of threads that cannot be started). An
+// exception in any of them is thrown again here once all ended.
 template <typename Body>
 void InParallel(std::size_t n, std::size_t parts, Body body) {
   if (parts <= 1) {
@@ -26,8 +27,13 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
     }
   };
   std::vector<std::thread> threads;
-  threads.reserve(parts - 1);
-  for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+  std::size_t started = 1;
+  try {
+    threads.reserve(parts - 1);
+    for (; started < parts; ++started) threads.emplace_back(run, started);
+  } catch (const std::exception&) {
+  }
+  for (std::size_t part = started; part < parts; ++part) run(part);
   run(0);
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& error : errors)
