@@ -176,10 +176,12 @@ bool ParseCorner(const char*& p, const char* end, const Scan& before, Corner& co
   return good;
 }
 
-// `count` numbers into `to`; NaN for those the line lacks.
+// `count` numbers into `to`; NaN for those the line lacks, 0 for those beyond a float.
 void Floats(Cursor& line, float* to, int count) {
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
+    to[k] = 0;
     if (!line.Float(to[k])) to[k] = std::numeric_limits<float>::quiet_NaN();
+  }
 }
 
 // Reads a part into `lists`, its elements after those `before` it. A polygon that cannot be
@@ -359,14 +361,11 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
     return model;
   }
 
-  std::vector<float> v, vt, vn;
-  ResizeInLargePages(v, total.v * 3);
-  ResizeInLargePages(vt, total.vt * 2);
-  ResizeInLargePages(vn, total.vn * 3);
-  std::vector<Corner> corners;
-  ResizeInLargePages(corners, total.corners);
-  std::vector<Polygon> polygons;
-  ResizeInLargePages(polygons, total.polygons);
+  // Every element is written by the part it is in before anything reads it.
+  const auto v = NewInLargePages<float>(total.v * 3), vt = NewInLargePages<float>(total.vt * 2),
+             vn = NewInLargePages<float>(total.vn * 3);
+  const auto corners = NewInLargePages<Corner>(total.corners);
+  const auto polygons = NewInLargePages<Polygon>(total.polygons);
   {
     // Each part starts after the elements of those before it, in the smoothing group the last
     // of them left.
@@ -379,7 +378,7 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
       s.polygons = previous.polygons + counted.polygons;
       s.group = counted.grouped ? counted.group : previous.group;
     }
-    const Lists lists{v.data(), vt.data(), vn.data(), corners.data(), polygons.data()};
+    const Lists lists{v.get(), vt.get(), vn.get(), corners.get(), polygons.get()};
     InParallel(parts, [&](std::size_t part) {
       Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
     });
@@ -428,16 +427,25 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
            std::isfinite(v[c.v * 3 + 2]) && (c.vt == kNone || c.vt < total.vt) &&
            (c.vn == kNone || c.vn < total.vn);
   };
+  // Polygons that name nothing, or a vertex that is not a finite point, are marked as damaged
+  // ones are, side by side.
+  InParallel(parts, [&](std::size_t part) {
+    const std::size_t end = total.polygons * (part + 1) / parts;
+    for (std::size_t p = total.polygons * part / parts; p < end; ++p) {
+      Corner* first = corners.get() + (p ? polygons[p - 1].end : 0);
+      if (!std::all_of(first, corners.get() + polygons[p].end, usable)) first->v = kBad;
+    }
+  });
   ResizeInLargePages(model.indices, total.triangles * 3);
   ResizeInLargePages(model.smoothing, total.triangles);
   std::uint32_t* index = model.indices.data();
   std::uint32_t* smoothing = model.smoothing.data();
   std::uint32_t start = 0;
-  for (const Polygon& polygon : polygons) {
-    const Corner* first = corners.data() + start;
-    const Corner* last = corners.data() + polygon.end;
+  for (const Polygon& polygon : std::span(polygons.get(), total.polygons)) {
+    const Corner* first = corners.get() + start;
+    const Corner* last = corners.get() + polygon.end;
     start = polygon.end;
-    if (!std::all_of(first, last, usable)) continue;
+    if (first->v == kBad) continue;
     const std::uint32_t a = vertexOf(first[0]);
     std::uint32_t b = vertexOf(first[1]);
     for (const Corner* c = first + 2; c != last; ++c) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kordava {
@@ -31,6 +32,15 @@ template <typename T>
 void ResizeInLargePages(std::vector<T>& list, std::size_t count, T value = T{}) {
   ReserveInLargePages(list, count);
   list.resize(count, value);
+}
+
+// `count` items left unwritten, in large pages where there are any: the threads that fill them
+// take the pages' first touch between them.
+template <typename T>
+std::unique_ptr<T[]> NewInLargePages(std::size_t count) {
+  auto list = std::make_unique_for_overwrite<T[]>(count);
+  PreferLargePages(list.get(), count * sizeof(T));
+  return list;
 }
 
 }  // namespace kordava

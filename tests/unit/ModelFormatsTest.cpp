@@ -173,6 +173,10 @@ TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.text).FaceCount(), c.faces);
   }
+  // A coordinate beyond a float reads as 0.
+  const ModelData far = Read("v 1e39 2 3\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ASSERT_EQ(far.FaceCount(), 1u);
+  EXPECT_EQ(far.positions[0], 0.0f);
 }
 
 TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
