@@ -397,10 +397,12 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   std::vector<Key> keys;
   const bool withUvs = total.vt > 0, withNormals = total.vn > 0;
   const std::size_t outVertices = total.tuples ? total.corners : total.v;
-  ReserveInLargePages(model.positions, outVertices * 3);
-  if (withUvs) ReserveInLargePages(model.uvs, outVertices * 2);
-  if (withNormals) ReserveInLargePages(model.normals, outVertices * 3);
-  ReserveInLargePages(keys, outVertices);
+  // Room for a vertex per corner, of which far fewer are usually made: in small pages, so that
+  // only what is written is held.
+  model.positions.reserve(outVertices * 3);
+  if (withUvs) model.uvs.reserve(outVertices * 2);
+  if (withNormals) model.normals.reserve(outVertices * 3);
+  keys.reserve(outVertices);
   const auto vertexOf = [&](const Corner& c) {
     std::uint32_t id = latest[c.v];
     for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
