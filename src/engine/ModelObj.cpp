@@ -1,21 +1,29 @@
-// The OBJ reader. A first pass counts the lists and corners, so every list is allocated once and
-// a model too large costs nothing; the second reads them; the third turns each polygon's corners
-// into the model's vertices (one per distinct v/vt/vn triple) and triangles.
+// The OBJ reader. The text is cut at line breaks into parts, one a thread. A first pass counts
+// each part's lists and corners, so every list is allocated once, a model too large costs
+// nothing and each part knows where its elements go and how many of each kind come before it
+// (which negative indices count back from); the second reads the parts straight into place; the
+// third turns each polygon's corners into the model's vertices (one per distinct v/vt/vn triple,
+// numbered in the order of first use) and triangles.
 #include "engine/ModelObj.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/ModelFile.h"
+#include "engine/Parallel.h"
+#include "engine/SystemMemory.h"
 #include "engine/TextScan.h"
 
 namespace kordava {
 namespace {
 
 using text::Cursor;
+using text::IsSpace;
 using text::Lines;
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;  // a corner without texture coordinates or normal
@@ -26,40 +34,95 @@ Lines LinesOf(std::span<const std::uint8_t> bytes) {
   return {begin, begin + bytes.size()};
 }
 
-struct Scan {
-  std::size_t v = 0, vt = 0, vn = 0, corners = 0, polygons = 0, triangles = 0;
-  bool tuples = false;  // some corner names texture coordinates or a normal
-};
-
-// The corners of a face line, after its "f".
-std::size_t CornerCount(Cursor line, bool& tuples) {
-  std::size_t n = 0;
-  for (std::string_view word = line.Word(); !word.empty(); word = line.Word()) {
-    ++n;
-    if (word.find('/') != std::string_view::npos) tuples = true;
-  }
-  return n;
+bool EndsWord(const char* p, const char* end) {
+  return p == end || IsSpace(*p) || *p == '\n';
 }
 
-Scan Count(std::span<const std::uint8_t> bytes) {
+// Past the line break of the line `p` is in (or at `end`). Most lines end within a few bytes.
+const char* NextLine(const char* p, const char* end) {
+  for (int k = 0; k < 8 && p != end; ++k)
+    if (*p++ == '\n') return p;
+  const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  return found ? static_cast<const char*>(found) + 1 : end;
+}
+
+const char* LineEnd(const char* p, const char* end) {
+  const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  return found ? static_cast<const char*>(found) : end;
+}
+
+enum class Statement { Vertex, Uv, Normal, Face, Smoothing, Other };
+
+// The statement the line at `p` begins with; `p` is left after its first word.
+Statement StatementAt(const char*& p, const char* end) {
+  while (p != end && IsSpace(*p)) ++p;
+  const char* word = p;
+  while (!EndsWord(p, end)) ++p;
+  if (p - word == 1) {
+    if (*word == 'v') return Statement::Vertex;
+    if (*word == 'f') return Statement::Face;
+    if (*word == 's') return Statement::Smoothing;
+  } else if (p - word == 2 && word[0] == 'v') {
+    if (word[1] == 't') return Statement::Uv;
+    if (word[1] == 'n') return Statement::Normal;
+  }
+  return Statement::Other;
+}
+
+// A smoothing group's number (the rest of an "s" line) as a group mask: "off" and 0 are none;
+// groups beyond 32 share the bits, which only joins groups that meet at a position.
+std::uint32_t GroupMask(Cursor line) {
+  std::int64_t n = 0;
+  line.SkipSpace();
+  if (!line.Int(n) || n <= 0) return 0;
+  return 1u << ((n - 1) % 32);
+}
+
+// What a stretch of the text holds, or holds before a given line.
+struct Scan {
+  std::size_t v = 0, vt = 0, vn = 0, corners = 0, polygons = 0, triangles = 0;
+  bool tuples = false;   // some corner names texture coordinates or a normal
+  bool grouped = false;  // an "s" line sets the smoothing group from here on to `group`
+  std::uint32_t group = 0;
+};
+
+Scan Count(const char* p, const char* end) {
   Scan scan;
-  Lines lines = LinesOf(bytes);
-  Cursor line;
-  while (lines.Next(line)) {
-    const std::string_view word = line.Word();
-    if (word == "v") {
-      ++scan.v;
-    } else if (word == "vt") {
-      ++scan.vt;
-    } else if (word == "vn") {
-      ++scan.vn;
-    } else if (word == "f") {
-      const std::size_t n = CornerCount(line, scan.tuples);
-      if (n < 3) continue;
-      scan.corners += n;
-      ++scan.polygons;
-      scan.triangles += n - 2;
+  while (p != end) {
+    switch (StatementAt(p, end)) {
+      case Statement::Vertex:
+        ++scan.v;
+        break;
+      case Statement::Uv:
+        ++scan.vt;
+        break;
+      case Statement::Normal:
+        ++scan.vn;
+        break;
+      case Statement::Face: {
+        std::size_t n = 0;
+        for (;;) {
+          while (p != end && IsSpace(*p)) ++p;
+          if (p == end || *p == '\n') break;
+          ++n;
+          for (; !EndsWord(p, end); ++p)
+            if (*p == '/') scan.tuples = true;
+        }
+        if (n >= 3) {
+          scan.corners += n;
+          ++scan.polygons;
+          scan.triangles += n - 2;
+        }
+        break;
+      }
+      case Statement::Smoothing:
+        scan.grouped = true;
+        scan.group = GroupMask({p, LineEnd(p, end)});
+        break;
+      case Statement::Other:
+        break;
     }
+    p = NextLine(p, end);
   }
   return scan;
 }
@@ -68,47 +131,157 @@ struct Corner {
   std::uint32_t v, vt, vn;
 };
 
-// A 1-based index, or a negative one counting back from `count` (the elements read so far), as
-// a 0-based one; kBad when it names nothing. Indices past `count` may name later elements: they
+struct Polygon {
+  std::uint32_t end;  // past its last corner
+  std::uint32_t group;
+};
+
+// Where the parts' elements go.
+struct Lists {
+  float *v, *vt, *vn;
+  Corner* corners;
+  Polygon* polygons;
+};
+
+// A 1-based index, or a negative one counting back from `count` (the elements before it), as a
+// 0-based one; kBad when it names nothing. Indices past `count` may name later elements: they
 // are checked against the totals at the end.
 std::uint32_t Resolve(std::int64_t index, std::size_t count) {
   if (index > 0) return index <= kBad - 1 ? static_cast<std::uint32_t>(index - 1) : kBad;
-  if (index < 0 && -index <= static_cast<std::int64_t>(count))
+  if (index < 0 && index >= -static_cast<std::int64_t>(count))
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(count) + index);
   return kBad;
 }
 
-// One corner ("7", "7/3", "7//2", "7/3/2"); false when it is malformed.
-bool ParseCorner(std::string_view word, const Scan& sofar, Corner& corner) {
-  Cursor c{word.data(), word.data() + word.size()};
+// One corner ("7", "7/3", "7//2", "7/3/2") at `p`, which is left at the end of the word; false
+// when it is malformed.
+bool ParseCorner(const char*& p, const char* end, const Scan& before, Corner& corner) {
+  Cursor c{p, end};
   std::int64_t index = 0;
-  if (!c.Int(index)) return false;
-  corner = {Resolve(index, sofar.v), kNone, kNone};
-  if (c.AtEnd()) return true;
-  if (*c.at++ != '/') return false;
-  if (!c.AtEnd() && *c.at != '/') {
-    if (!c.Int(index)) return false;
-    corner.vt = Resolve(index, sofar.vt);
+  bool good = c.Int(index);
+  corner = {good ? Resolve(index, before.v) : kBad, kNone, kNone};
+  if (good && !EndsWord(c.at, end)) {
+    good = *c.at++ == '/';
+    if (good && !EndsWord(c.at, end) && *c.at != '/') {
+      good = c.Int(index);
+      corner.vt = Resolve(index, before.vt);
+    }
+    if (good && !EndsWord(c.at, end)) {
+      good = *c.at++ == '/' && c.Int(index);
+      corner.vn = Resolve(index, before.vn);
+      good = good && EndsWord(c.at, end);
+    }
   }
-  if (c.AtEnd()) return true;
-  if (*c.at++ != '/' || !c.Int(index)) return false;
-  corner.vn = Resolve(index, sofar.vn);
-  return c.AtEnd();
+  for (p = c.at; !EndsWord(p, end); ++p) {
+  }
+  return good;
 }
 
-// `count` numbers into `to`; NaN for those the line lacks.
+// `count` numbers into `to`; NaN for those the line lacks, 0 for those beyond a float.
 void Floats(Cursor& line, float* to, int count) {
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count; ++k) {
+    to[k] = 0;
     if (!line.Float(to[k])) to[k] = std::numeric_limits<float>::quiet_NaN();
+  }
 }
 
-// A smoothing group's number as a group mask: "off" and 0 are none; groups beyond 32 share the
-// bits, which only joins groups that meet at a position.
-std::uint32_t GroupMask(Cursor line) {
-  std::int64_t n = 0;
-  line.SkipSpace();
-  if (!line.Int(n) || n <= 0) return 0;
-  return 1u << ((n - 1) % 32);
+// Reads a part into `lists`, its elements after those `before` it. A polygon that cannot be
+// drawn (a malformed corner) is kept in its place, its first corner naming nothing.
+void Read(const char* p, const char* end, Scan before, const Lists& lists) {
+  std::uint32_t group = before.group;
+  while (p != end) {
+    Cursor line{p, end};
+    switch (StatementAt(line.at, end)) {
+      case Statement::Vertex:
+        Floats(line, lists.v + before.v++ * 3, 3);
+        break;
+      case Statement::Uv: {
+        float* uv = lists.vt + before.vt++ * 2;
+        Floats(line, uv, 2);
+        if (std::isnan(uv[1])) uv[1] = 0;  // a texture coordinate may give only u
+        break;
+      }
+      case Statement::Normal:
+        Floats(line, lists.vn + before.vn++ * 3, 3);
+        break;
+      case Statement::Face: {
+        // The first two corners wait until a third makes the line a polygon, as only
+        // polygons have room in the list.
+        Corner* to = lists.corners + before.corners;
+        Corner first[2];
+        std::size_t n = 0;
+        bool valid = true;
+        for (;;) {
+          line.SkipSpace();
+          if (line.AtEnd() || *line.at == '\n') break;
+          Corner corner;
+          if (!ParseCorner(line.at, end, before, corner)) valid = false;
+          if (n < 2) {
+            first[n] = corner;
+          } else {
+            if (n == 2) to[0] = first[0], to[1] = first[1];
+            to[n] = corner;
+          }
+          ++n;
+        }
+        if (n < 3) break;
+        if (!valid) to[0].v = kBad;
+        before.corners += n;
+        lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
+        break;
+      }
+      case Statement::Smoothing:
+        group = GroupMask({line.at, LineEnd(line.at, end)});
+        break;
+      case Statement::Other:
+        break;
+    }
+    p = NextLine(line.at, end);
+  }
+}
+
+// Parts for a text of `bytes`: starting a thread costs about as much as reading 100 kB, and
+// beyond eight the memory is the limit.
+std::size_t PartsFor(std::size_t bytes) {
+  const std::size_t useful = bytes / (512 << 10);
+  if (useful <= 1) return 1;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                 std::min<std::size_t>(useful, 8));
+}
+
+// The text cut into `parts` parts at line breaks: where each begins, and the end.
+std::vector<const char*> Cut(std::span<const std::uint8_t> bytes, std::size_t parts) {
+  const char* begin = reinterpret_cast<const char*>(bytes.data());
+  const char* end = begin + bytes.size();
+  std::vector<const char*> cuts = {begin};
+  for (std::size_t part = 1; part < parts; ++part) {
+    const std::size_t at = bytes.size() * part / parts;
+    cuts.push_back(std::max(cuts.back(), at == 0 ? begin : NextLine(begin + at - 1, end)));
+  }
+  cuts.push_back(end);
+  return cuts;
+}
+
+// Each part's counts and, before them, those of the whole text.
+struct Counts {
+  std::vector<const char*> cuts;
+  std::vector<Scan> parts;
+  Scan total;
+};
+
+Counts CountParts(std::span<const std::uint8_t> bytes, std::size_t parts) {
+  Counts counts{Cut(bytes, parts), std::vector<Scan>(parts), {}};
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    counts.parts[part] = Count(counts.cuts[part], counts.cuts[part + 1]);
+  });
+  for (const Scan& part : counts.parts) {
+    Scan& t = counts.total;
+    t.v += part.v, t.vt += part.vt, t.vn += part.vn, t.corners += part.corners;
+    t.polygons += part.polygons, t.triangles += part.triangles;
+    t.tuples = t.tuples || part.tuples;
+    if (part.grouped) t.grouped = true, t.group = part.group;
+  }
+  return counts;
 }
 
 ModelCounts CountsOf(const Scan& scan) {
@@ -151,59 +324,48 @@ bool LooksLikeObj(std::span<const std::uint8_t> bytes) {
 }
 
 ModelCounts CountObj(std::span<const std::uint8_t> bytes) {
-  return CountsOf(Count(bytes));
+  return CountsOf(CountParts(bytes, PartsFor(bytes.size())).total);
 }
 
 ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
                   bool* overBudget) {
+  return ReadObjInParts(bytes, PartsFor(bytes.size()), memoryBudget, overBudget);
+}
+
+ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
+                         std::uint64_t memoryBudget, bool* overBudget) {
   if (overBudget) *overBudget = false;
-  const Scan total = Count(bytes);
+  parts = std::max<std::size_t>(parts, 1);
+  const Counts counts = CountParts(bytes, parts);
+  const Scan& total = counts.total;
   ModelData model;
-  if (total.triangles == 0) return model;
+  // Corners are numbered in 32 bits (a file of more would not fit in memory anyway).
+  if (total.triangles == 0 || total.corners > kBad) return model;
   if (EstimatedModelBytes(CountsOf(total)) > memoryBudget) {
     if (overBudget) *overBudget = true;
     return model;
   }
 
-  std::vector<float> v(total.v * 3), vt(total.vt * 2), vn(total.vn * 3);
-  std::vector<Corner> corners;
-  corners.reserve(total.corners);
-  struct Polygon {
-    std::uint32_t end;  // past its last corner
-    std::uint32_t group;
-  };
-  std::vector<Polygon> polygons;
-  polygons.reserve(total.polygons);
-  Scan sofar;
-  std::uint32_t group = 0;
-  Lines lines = LinesOf(bytes);
-  Cursor line;
-  while (lines.Next(line)) {
-    const std::string_view word = line.Word();
-    if (word == "v") {
-      Floats(line, &v[sofar.v++ * 3], 3);
-    } else if (word == "vt") {
-      float* uv = &vt[sofar.vt++ * 2];
-      Floats(line, uv, 2);
-      if (std::isnan(uv[1])) uv[1] = 0;  // a texture coordinate may give only u
-    } else if (word == "vn") {
-      Floats(line, &vn[sofar.vn++ * 3], 3);
-    } else if (word == "f") {
-      const std::size_t start = corners.size();
-      bool valid = true;
-      for (std::string_view c = line.Word(); !c.empty(); c = line.Word()) {
-        Corner corner;
-        if (!ParseCorner(c, sofar, corner)) valid = false;
-        corners.push_back(corner);
-      }
-      if (!valid || corners.size() - start < 3 || corners.size() > kBad) {
-        corners.resize(start);
-        continue;
-      }
-      polygons.push_back({static_cast<std::uint32_t>(corners.size()), group});
-    } else if (word == "s") {
-      group = GroupMask(line);
+  // Every element is written by the part it is in before anything reads it.
+  ScratchList<float> v(total.v * 3), vt(total.vt * 2), vn(total.vn * 3);
+  ScratchList<Corner> corners(total.corners);
+  ScratchList<Polygon> polygons(total.polygons);
+  {
+    // Each part starts after the elements of those before it, in the smoothing group the last
+    // of them left.
+    std::vector<Scan> starts(parts);
+    for (std::size_t part = 1; part < parts; ++part) {
+      Scan& s = starts[part];
+      const Scan &previous = starts[part - 1], &counted = counts.parts[part - 1];
+      s.v = previous.v + counted.v, s.vt = previous.vt + counted.vt;
+      s.vn = previous.vn + counted.vn, s.corners = previous.corners + counted.corners;
+      s.polygons = previous.polygons + counted.polygons;
+      s.group = counted.grouped ? counted.group : previous.group;
     }
+    const Lists lists{v.data(), vt.data(), vn.data(), corners.data(), polygons.data()};
+    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+      Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
+    });
   }
 
   // The model's vertices, each a distinct triple: per file vertex the latest model vertex made
@@ -214,10 +376,13 @@ ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   struct Key {
     std::uint32_t vt, vn, previous;
   };
-  std::vector<std::uint32_t> latest(total.v, kNone);
+  std::vector<std::uint32_t> latest;
+  ResizeInLargePages(latest, total.v, kNone);
   std::vector<Key> keys;
   const bool withUvs = total.vt > 0, withNormals = total.vn > 0;
   const std::size_t outVertices = total.tuples ? total.corners : total.v;
+  // Room for a vertex per corner, of which far fewer are usually made: in small pages, so that
+  // only what is written is held.
   model.positions.reserve(outVertices * 3);
   if (withUvs) model.uvs.reserve(outVertices * 2);
   if (withNormals) model.normals.reserve(outVertices * 3);
@@ -248,23 +413,36 @@ ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
            std::isfinite(v[c.v * 3 + 2]) && (c.vt == kNone || c.vt < total.vt) &&
            (c.vn == kNone || c.vn < total.vn);
   };
-  model.indices.reserve(total.triangles * 3);
-  model.smoothing.reserve(total.triangles);
+  // Polygons that name nothing, or a vertex that is not a finite point, are marked as damaged
+  // ones are, side by side.
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    const std::size_t end = total.polygons * (part + 1) / parts;
+    for (std::size_t p = total.polygons * part / parts; p < end; ++p) {
+      Corner* first = corners.data() + (p ? polygons[p - 1].end : 0);
+      if (!std::all_of(first, corners.data() + polygons[p].end, usable)) first->v = kBad;
+    }
+  });
+  ResizeInLargePages(model.indices, total.triangles * 3);
+  ResizeInLargePages(model.smoothing, total.triangles);
+  std::uint32_t* index = model.indices.data();
+  std::uint32_t* smoothing = model.smoothing.data();
   std::uint32_t start = 0;
-  for (const Polygon& polygon : polygons) {
+  for (const Polygon& polygon : std::span(polygons.data(), total.polygons)) {
     const Corner* first = corners.data() + start;
     const Corner* last = corners.data() + polygon.end;
     start = polygon.end;
-    if (!std::all_of(first, last, usable)) continue;
+    if (first->v == kBad) continue;
     const std::uint32_t a = vertexOf(first[0]);
     std::uint32_t b = vertexOf(first[1]);
     for (const Corner* c = first + 2; c != last; ++c) {
       const std::uint32_t next = vertexOf(*c);
-      model.indices.insert(model.indices.end(), {a, b, next});
-      model.smoothing.push_back(polygon.group);
+      *index++ = a, *index++ = b, *index++ = next;
+      *smoothing++ = polygon.group;
       b = next;
     }
   }
+  model.indices.resize(static_cast<std::size_t>(index - model.indices.data()));
+  model.smoothing.resize(static_cast<std::size_t>(smoothing - model.smoothing.data()));
   return model;
 }
 

@@ -25,4 +25,9 @@ ModelCounts CountObj(std::span<const std::uint8_t> bytes);
 ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
                   bool* overBudget = nullptr);
 
+// The same with the text cut into `parts` parts read side by side (ReadObj picks their number
+// from the file's size and the machine's processors); the model does not depend on it.
+ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
+                         std::uint64_t memoryBudget = UINT64_MAX, bool* overBudget = nullptr);
+
 }  // namespace kordava

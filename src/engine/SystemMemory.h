@@ -41,12 +41,14 @@ template <typename T>
 class ScratchList {
  public:
   ScratchList() = default;
-  explicit ScratchList(std::size_t count) : items_(count ? new T[count] : nullptr), count_(count) {
+  explicit ScratchList(std::size_t count)
+      : items_(std::make_unique_for_overwrite<T[]>(count)), count_(count) {
     PreferLargePages(items_.get(), count * sizeof(T));
   }
   T& operator[](std::size_t i) { return items_[i]; }
   const T& operator[](std::size_t i) const { return items_[i]; }
   T* data() { return items_.get(); }
+  const T* data() const { return items_.get(); }
   T* begin() { return items_.get(); }
   T* end() { return items_.get() + count_; }
   std::size_t size() const { return count_; }

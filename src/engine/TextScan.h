@@ -5,12 +5,87 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace kordava::text {
 
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+inline bool IsDigit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// std::from_chars for a float, bit for bit, faster for the usual forms ("-12.3456", "1e-3"): up to
+// 19 significant digits make an integer, which with its power of ten up to 22 gives a double
+// within two units of its last place; the float nearest to that is the nearest to the number
+// unless the double lies that close to halfway between two floats. Everything else (more digits,
+// larger exponents, "nan", "inf", a number at a halfway point) is left to std::from_chars.
+inline std::from_chars_result FloatAt(const char* from, const char* end, float& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = from;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t mantissa = 0;
+  int significant = 0, exponent = 0;
+  bool anyDigit = false;
+  const auto digit = [&](char c) {
+    anyDigit = true;
+    if (mantissa == 0 && c == '0') return true;  // a leading zero
+    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    return ++significant <= 19;
+  };
+  for (; p != end && IsDigit(*p); ++p)
+    if (!digit(*p)) return std::from_chars(from, end, value);
+  if (p != end && *p == '.')
+    for (++p; p != end && IsDigit(*p); ++p, --exponent)
+      if (!digit(*p)) return std::from_chars(from, end, value);
+  if (!anyDigit) return std::from_chars(from, end, value);
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool down = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    const char* digits = q;
+    int written = 0;
+    for (; q != end && IsDigit(*q) && q - digits < 4; ++q) written = written * 10 + (*q - '0');
+    if (q == digits || (q != end && IsDigit(*q))) return std::from_chars(from, end, value);
+    exponent += down ? -written : written;
+    p = q;
+  }
+  if (mantissa == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return {p, std::errc()};
+  }
+  if (exponent < -22 || exponent > 22) return std::from_chars(from, end, value);
+  const double scaled = exponent >= 0 ? static_cast<double>(mantissa) * kPowers[exponent]
+                                      : static_cast<double>(mantissa) / kPowers[-exponent];
+  // The 29 bits a float has fewer than a double: halfway between two floats is 1 then zeros.
+  std::uint64_t bits;
+  std::memcpy(&bits, &scaled, sizeof bits);
+  const std::int64_t fromHalfway = static_cast<std::int64_t>(bits & 0x1FFFFFFF) - 0x10000000;
+  const float rounded = static_cast<float>(scaled);
+  if ((fromHalfway >= -4 && fromHalfway <= 4) || rounded > std::numeric_limits<float>::max())
+    return std::from_chars(from, end, value);
+  value = negative ? -rounded : rounded;
+  return {p, std::errc()};
+}
+
+// std::from_chars for a 64-bit integer, faster for up to 18 digits.
+inline std::from_chars_result IntAt(const char* from, const char* end, std::int64_t& value) {
+  const char* p = from;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  const char* digits = p;
+  std::uint64_t n = 0;
+  for (; p != end && IsDigit(*p) && p - digits < 18; ++p)
+    n = n * 10 + static_cast<unsigned>(*p - '0');
+  if (p == digits || (p != end && IsDigit(*p))) return std::from_chars(from, end, value);
+  value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+  return {p, std::errc()};
 }
 
 // A cursor over one line or a whole text.
@@ -39,7 +114,7 @@ struct Cursor {
     SkipSpace();
     const char* from = at;
     if (from != end && *from == '+') ++from;
-    const auto [next, error] = std::from_chars(from, end, value);
+    const auto [next, error] = FloatAt(from, end, value);
     if (error != std::errc() && error != std::errc::result_out_of_range) return false;
     at = next;
     return true;
@@ -48,7 +123,7 @@ struct Cursor {
   bool Int(std::int64_t& value) {
     const char* from = at;
     if (from != end && *from == '+') ++from;
-    const auto [next, error] = std::from_chars(from, end, value);
+    const auto [next, error] = IntAt(from, end, value);
     if (error != std::errc()) return false;
     at = next;
     return true;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -174,6 +175,10 @@ TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.text).FaceCount(), c.faces);
   }
+  // A coordinate beyond a float reads as 0.
+  const ModelData far = Read("v 1e39 2 3\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  ASSERT_EQ(far.FaceCount(), 1u);
+  EXPECT_EQ(far.positions[0], 0.0f);
 }
 
 TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
@@ -216,6 +221,43 @@ TEST(ReadObj, EveryTruncationIsSane) {
     last = model.FaceCount();
   }
   EXPECT_EQ(last, 3u);
+}
+
+TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
+  // Negative indices, forward references, smoothing groups, damaged faces and every kind of
+  // line, repeated so that the parts' cuts fall all over them.
+  std::string text;
+  std::mt19937 random(3);
+  for (int block = 0; block < 300; ++block) {
+    const int n = block * 4;
+    text += "v " + std::to_string(n) + " 0.5 -1e-3\nv 1 " + std::to_string(block) + ".25 0\r\n";
+    text += "vt 0.5\nvt 0 1\nvn 0 0 1\n# a comment\nv 2 2 2\nv 3 3 3\n";
+    text += random() % 3 ? "s " + std::to_string(random() % 40) + "\n" : "s off\n";
+    text += "f -4/-2/-1 -3/-1/-1 -2/-2/-1\n";
+    text += "f " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " +
+            std::to_string(n + 3) + " " + std::to_string(n + 4) + "\n";
+    text += "f 1//1 2//1 " + std::to_string(n + 9) + "//1\n";  // the next block's vertex
+    if (random() % 5 == 0) text += "f 1 2 x\nf 1 2\nf -99999 1 2\n\t g name\n";
+    if (random() % 7 == 0) text += "f 1/1 -1/-1 2/2";  // no line break before the next line
+    text += "\n";
+  }
+  const Bytes bytes = BytesOf(text);
+  const ModelData one = ReadObjInParts(bytes, 1);
+  EXPECT_GT(one.FaceCount(), 1000u);
+  for (std::size_t parts : {2, 3, 5, 8, 64}) {
+    SCOPED_TRACE(parts);
+    const ModelData model = ReadObjInParts(bytes, parts);
+    ExpectSane(model);
+    EXPECT_EQ(model.indices, one.indices);
+    EXPECT_EQ(model.smoothing, one.smoothing);
+    // Bit for bit: NaN normals compare unequal as floats.
+    for (const auto& [a, b] :
+         {std::pair{&model.positions, &one.positions}, std::pair{&model.uvs, &one.uvs},
+          std::pair{&model.normals, &one.normals}}) {
+      ASSERT_EQ(a->size(), b->size());
+      EXPECT_EQ(std::memcmp(a->data(), b->data(), a->size() * sizeof(float)), 0);
+    }
+  }
 }
 
 // --- STL
