@@ -11,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/ModelFile.h"
@@ -240,13 +239,9 @@ void Read(const char* p, const char* end, Scan before, const Lists& lists) {
   }
 }
 
-// Parts for a text of `bytes`: starting a thread costs about as much as reading 100 kB, and
-// beyond eight the memory is the limit.
+// Parts for a text of `bytes`: a thread is worth starting for half a megabyte of it.
 std::size_t PartsFor(std::size_t bytes) {
-  const std::size_t useful = bytes / (512 << 10);
-  if (useful <= 1) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                 std::min<std::size_t>(useful, 8));
+  return ThreadsUpTo(bytes / (512 << 10));
 }
 
 // The text cut into `parts` parts at line breaks: where each begins, and the end.

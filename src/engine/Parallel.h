@@ -40,13 +40,18 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
     if (error) std::rethrow_exception(error);
 }
 
-// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
-// ten thousand faces, and beyond eight the memory is the limit.
-inline std::size_t ThreadsFor(std::size_t faces) {
-  const std::size_t useful = faces / 10000;
+// Threads for work worth `useful` of them: as many as the processor runs side by side, up to
+// sixteen (beyond them the memory is the limit); one when the work is too small to share.
+inline std::size_t ThreadsUpTo(std::size_t useful) {
   if (useful <= 1) return 1;
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                 std::min<std::size_t>(useful, 8));
+                                 std::min<std::size_t>(useful, 16));
+}
+
+// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
+// ten thousand faces.
+inline std::size_t ThreadsFor(std::size_t faces) {
+  return ThreadsUpTo(faces / 10000);
 }
 
 }  // namespace kordava
