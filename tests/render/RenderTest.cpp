@@ -190,6 +190,45 @@ TEST(Render, SolidCoversMoreThanWireFrameAndWireFrameMoreThanPoints) {
   EXPECT_GT(solid, wire);
 }
 
+TEST(Render, NothingShowsAtTheCentreOfAModelThatHasNone) {
+  // Two large grids, side by side with a wide gap between them, facing the camera: while they
+  // are prepared for the first frame, the driver's programs are readied by a stand-in triangle at
+  // the model's centre, which must leave no point or line there.
+  using namespace tools;
+  Bytes objects;
+  for (const float left : {-1000.0f, 500.0f}) {
+    std::vector<float> xyz;
+    std::vector<std::uint16_t> faces;
+    constexpr int kSide = 181;
+    for (int i = 0; i < kSide; ++i)
+      for (int j = 0; j < kSide; ++j)
+        xyz.insert(xyz.end(), {left + j * 500.0f / (kSide - 1), i * 500.0f / (kSide - 1) - 250, 0});
+    for (int i = 0; i + 1 < kSide; ++i)
+      for (int j = 0; j + 1 < kSide; ++j) {
+        const auto a = static_cast<std::uint16_t>(i * kSide + j);
+        faces.insert(
+            faces.end(),
+            {a, static_cast<std::uint16_t>(a + kSide + 1), static_cast<std::uint16_t>(a + 1), a,
+             static_cast<std::uint16_t>(a + kSide), static_cast<std::uint16_t>(a + kSide + 1)});
+      }
+    Append(objects, Object("G", TriangleMesh(Concat({VertexList(xyz), FaceList(faces)}))));
+  }
+  SceneOptions o;
+  o.upright = false;
+  o.culling = 1;
+  o.texture = "";  // no picture to wait for: the first frame comes while the grids are prepared
+  o.model = WriteTemp("grids.3ds", File(objects));
+  // Whether the stand-in is drawn depends on how soon the preparation ends: points, where it
+  // would show most, are drawn more than once.
+  for (int mode : {1, 1, 1, 2, 3}) {
+    SCOPED_TRACE(mode == 1 ? "points" : mode == 2 ? "lines" : "solid");
+    o.fillMode = mode;
+    const Pixels p = Draw(o);
+    EXPECT_GT(p.LitCount(), 1000);
+    EXPECT_EQ(p.LitCount(kWidth / 2 - 10, kHeight / 2 - 10, kWidth / 2 + 10, kHeight / 2 + 10), 0);
+  }
+}
+
 TEST(Render, CullingHidesBackFacesOnlyWhenAsked) {
   SceneOptions o;
   o.upright = false;
