@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <assimp/Importer.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
+#include "engine/ModelFile.h"
 
 extern char** environ;
 
@@ -180,6 +182,34 @@ inline void DrawAssimp(const aiScene& scene, bool yUp) {
   std::printf("%.3f %zu %ld\n", ms, faces, peakKb);
   std::fflush(stdout);
   std::_Exit(0);
+}
+
+// One load in the child (see Measure), whose figures it prints: `who` is ours ("ours", or
+// "ours-reader" for the reader alone), assimp ("assimp" with `assimpSteps`, "assimp+gl" also
+// drawn, seen as Y up with `assimpYUp`; "assimp-reader" with no steps), or a peer of the
+// benchmark's own, which `peer(who, path, faces)` loads: 0 when done, 1 when the load failed, 2
+// when it knows no such `who`. The context of those that draw is made before the clock starts.
+template <typename Peer>
+int LoadOnce(const std::string& who, const std::string& path, unsigned assimpSteps, bool assimpYUp,
+             Peer peer) {
+  std::unique_ptr<GlContext> context;
+  if (who == "ours" || who.ends_with("+gl")) context = CreateOffscreenContext(64, 64);
+  auto start = std::chrono::steady_clock::now();
+  std::size_t faces = 0;
+  if (who == "ours") {
+    faces = OursWhole(path, std::move(context), start);
+  } else if (who == "ours-reader") {
+    faces = ReadModelFile(path).FaceCount();
+  } else if (who == "assimp" || who == "assimp+gl" || who == "assimp-reader") {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, who == "assimp-reader" ? 0u : assimpSteps);
+    if (!scene) return 1;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
+    if (who == "assimp+gl") DrawAssimp(*scene, assimpYUp);
+  } else if (const int done = peer(who, path, faces); done != 0) {
+    return done;
+  }
+  ReportLoad(start, faces);
 }
 
 struct Result {

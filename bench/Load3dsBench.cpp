@@ -34,62 +34,45 @@ namespace {
 
 using namespace kordava;
 
-int LoadOnce(const std::string& who, const std::string& path) {
-  // The context is the scene's, not the load's: made before the clock starts.
-  std::unique_ptr<GlContext> context;
-  if (who == "ours" || who.ends_with("+gl")) context = CreateOffscreenContext(64, 64);
-  auto start = std::chrono::steady_clock::now();
-  std::size_t faces = 0;
-  if (who == "ours") {
-    faces = bench::OursWhole(path, std::move(context), start);
-  } else if (who == "ours-reader") {
-    faces = ReadModelFile(path).FaceCount();
-  } else if (who == "lib3ds" || who == "lib3ds+gl" || who == "lib3ds-reader") {
-    Lib3dsFile* file = lib3ds_file_load(path.c_str());
-    if (!file) return 1;
-    // Drawn, each face's corners take their positions beside the normals lib3ds gives them.
-    std::vector<std::vector<float>> positions, normals;
-    for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
-      faces += mesh->faces;
-      if (who == "lib3ds-reader") continue;
-      // Without drawing, each mesh's normals go once made.
-      if (who != "lib3ds+gl") normals.clear();
-      std::vector<float>& n = normals.emplace_back(static_cast<std::size_t>(mesh->faces) * 9);
-      lib3ds_mesh_calculate_normals(mesh, reinterpret_cast<Lib3dsVector*>(n.data()));
-      if (who != "lib3ds+gl") continue;
-      std::vector<float>& p = positions.emplace_back();
-      p.reserve(n.size());
-      for (Lib3dsDword f = 0; f < mesh->faces; ++f)
-        for (int k = 0; k < 3; ++k) {
-          const Lib3dsWord point = mesh->faceL[f].points[k];
-          if (point >= mesh->points) return 1;
-          p.insert(p.end(), mesh->pointL[point].pos, mesh->pointL[point].pos + 3);
-        }
-    }
-    if (who == "lib3ds+gl") {
-      std::vector<bench::PeerPart> parts;
-      for (std::size_t m = 0; m < positions.size(); ++m)
-        parts.push_back({positions[m].data(), normals[m].data(), positions[m].size() / 3});
-      bench::DrawPeer(parts, false);
-    }
-    lib3ds_file_free(file);
-  } else if (who == "assimp" || who == "assimp+gl" || who == "assimp-reader") {
-    Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(path, who == "assimp-reader" ? 0u : unsigned{aiProcess_GenSmoothNormals});
-    if (!scene) return 1;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
-    if (who == "assimp+gl") bench::DrawAssimp(*scene, false);
-  } else {
-    return 2;
+// lib3ds: the file loaded and its meshes' normals computed; drawn, each face's corners take
+// their positions beside the normals lib3ds gives them.
+int Lib3dsLoad(const std::string& who, const std::string& path, std::size_t& faces) {
+  if (who != "lib3ds" && who != "lib3ds+gl" && who != "lib3ds-reader") return 2;
+  Lib3dsFile* file = lib3ds_file_load(path.c_str());
+  if (!file) return 1;
+  std::vector<std::vector<float>> positions, normals;
+  for (Lib3dsMesh* mesh = file->meshes; mesh; mesh = mesh->next) {
+    faces += mesh->faces;
+    if (who == "lib3ds-reader") continue;
+    // Without drawing, each mesh's normals go once made.
+    if (who != "lib3ds+gl") normals.clear();
+    std::vector<float>& n = normals.emplace_back(static_cast<std::size_t>(mesh->faces) * 9);
+    lib3ds_mesh_calculate_normals(mesh, reinterpret_cast<Lib3dsVector*>(n.data()));
+    if (who != "lib3ds+gl") continue;
+    std::vector<float>& p = positions.emplace_back();
+    p.reserve(n.size());
+    for (Lib3dsDword f = 0; f < mesh->faces; ++f)
+      for (int k = 0; k < 3; ++k) {
+        const Lib3dsWord point = mesh->faceL[f].points[k];
+        if (point >= mesh->points) return 1;
+        p.insert(p.end(), mesh->pointL[point].pos, mesh->pointL[point].pos + 3);
+      }
   }
-  bench::ReportLoad(start, faces);
+  if (who == "lib3ds+gl") {
+    std::vector<bench::PeerPart> parts;
+    for (std::size_t m = 0; m < positions.size(); ++m)
+      parts.push_back({positions[m].data(), normals[m].data(), positions[m].size() / 3});
+    bench::DrawPeer(parts, false);
+  }
+  lib3ds_file_free(file);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+    return bench::LoadOnce(argv[2], argv[3], aiProcess_GenSmoothNormals, false, Lib3dsLoad);
   const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp";
   const int side = bench::kMaxGridSide;
   const std::vector<std::string> files = {

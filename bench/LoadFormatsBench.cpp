@@ -100,16 +100,10 @@ std::string MakeFile(const std::filesystem::path& folder, const std::string& nam
   return path.string();
 }
 
-int LoadOnce(const std::string& who, const std::string& path) {
-  std::unique_ptr<GlContext> context;
-  if (who == "ours" || who.ends_with("+gl")) context = CreateOffscreenContext(64, 64);
-  auto start = std::chrono::steady_clock::now();
-  std::size_t faces = 0;
-  if (who == "ours") {
-    faces = bench::OursWhole(path, std::move(context), start);
-  } else if (who == "ours-reader") {
-    faces = ReadModelFile(path).FaceCount();
-  } else if (who == "ours-arrays") {
+// Ours to its arrays ("ours-arrays"), and tinyobjloader: the file loaded and its triangles'
+// corners gathered into position and normal arrays, drawn with "+gl".
+int PeerLoad(const std::string& who, const std::string& path, std::size_t& faces) {
+  if (who == "ours-arrays") {
     ModelData model = ReadModelFile(path);
     ToLeftHanded(model);
     CentreAndFit(model, true);
@@ -143,23 +137,18 @@ int LoadOnce(const std::string& who, const std::string& path) {
       if (normals.size() != positions.size()) return 1;  // the generated files give normals
       bench::DrawPeer({{positions.data(), normals.data(), positions.size() / 3}}, true);
     }
-  } else if (who == "assimp" || who == "assimp+gl") {
-    Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals);
-    if (!scene) return 1;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) faces += scene->mMeshes[m]->mNumFaces;
-    if (who == "assimp+gl") bench::DrawAssimp(*scene, !path.ends_with(".stl"));
   } else {
     return 2;
   }
-  bench::ReportLoad(start, faces);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--load") == 0) return LoadOnce(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+    return bench::LoadOnce(argv[2], argv[3], aiProcess_Triangulate | aiProcess_GenSmoothNormals,
+                           !std::string_view(argv[3]).ends_with(".stl"), PeerLoad);
   const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp";
   const std::vector<std::string> files = {MakeFile(folder, "kordava_bench_10mb.obj", 230, ObjOf),
                                           MakeFile(folder, "kordava_bench_100mb.obj", 730, ObjOf),
