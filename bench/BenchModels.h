@@ -21,29 +21,12 @@ inline constexpr int kMaxGridSide = 181;
 // group 2 (a hard edge on both sides) and every eighth column in group 3 (sharing a bit with
 // both, so its edges stay smooth).
 inline Bytes GridObject(int side, int index) {
-  std::vector<float> xyz, uv;
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
-      xyz.insert(xyz.end(), {static_cast<float>(j + index * side), static_cast<float>(i),
-                             std::sin(i * 0.1f) * std::cos(j * 0.1f)});
-      uv.insert(uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
-    }
-  std::vector<std::uint16_t> faces;
-  std::vector<std::uint32_t> groups;
-  for (int i = 0; i + 1 < side; ++i)
-    for (int j = 0; j + 1 < side; ++j) {
-      const auto a = static_cast<std::uint16_t>(i * side + j);
-      const auto b = static_cast<std::uint16_t>(a + 1),
-                 c = static_cast<std::uint16_t>(a + side + 1),
-                 d = static_cast<std::uint16_t>(a + side);
-      faces.insert(faces.end(), {a, b, c, a, c, d});
-      const std::uint32_t group = i % 8 == 3 ? 2u : j % 8 == 5 ? 3u : 1u;
-      groups.insert(groups.end(), {group, group});
-    }
-  return tools::Object(
-      "Grid" + std::to_string(index),
-      tools::TriangleMesh(tools::Concat({tools::VertexList(xyz), tools::TexCoordList(uv),
-                                         tools::FaceList(faces, tools::SmoothingList(groups))})));
+  return tools::GridObject(
+      "Grid" + std::to_string(index), side, static_cast<float>(index * side),
+      [](int i, int j) { return std::sin(i * 0.1f) * std::cos(j * 0.1f); },
+      [](int i, int j) { return i % 8 == 3   ? 2u
+                                : j % 8 == 5 ? 3u
+                                             : 1u; });
 }
 
 // Writes `objects` grids of `side` vertices a side to `path` unless it exists; returns the path.

@@ -105,4 +105,31 @@ inline Bytes File(const Bytes& objects) {
                                Chunk(0x3D3D, Concat({Chunk(0x3D3E, meshVersion), objects}))}));
 }
 
+// A grid object of side x side vertices (side at most 256) in rows along y and columns along x
+// from `x0`, one unit apart, each at the height `z(row, column)` with texture coordinates over
+// the grid; each quad's two triangles are in the groups `groupOf(row, column)`.
+template <typename Height, typename GroupOf>
+Bytes GridObject(std::string_view name, int side, float x0, Height z, GroupOf groupOf) {
+  std::vector<float> xyz, uv;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      xyz.insert(xyz.end(), {x0 + static_cast<float>(j), static_cast<float>(i), z(i, j)});
+      uv.insert(uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
+    }
+  std::vector<std::uint16_t> faces;
+  std::vector<std::uint32_t> groups;
+  for (int i = 0; i + 1 < side; ++i)
+    for (int j = 0; j + 1 < side; ++j) {
+      const auto a = static_cast<std::uint16_t>(i * side + j);
+      const auto b = static_cast<std::uint16_t>(a + 1),
+                 c = static_cast<std::uint16_t>(a + side + 1),
+                 d = static_cast<std::uint16_t>(a + side);
+      faces.insert(faces.end(), {a, b, c, a, c, d});
+      const std::uint32_t group = groupOf(i, j);
+      groups.insert(groups.end(), {group, group});
+    }
+  return Object(name, TriangleMesh(Concat({VertexList(xyz), TexCoordList(uv),
+                                           FaceList(faces, SmoothingList(groups))})));
+}
+
 }  // namespace kordava::tools

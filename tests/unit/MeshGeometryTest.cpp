@@ -152,27 +152,9 @@ ModelData Soup(const ModelData& model, bool groups) {
 // A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
 template <typename GroupOf>
 tools::Bytes GridFile(int side, GroupOf groupOf) {
-  std::vector<float> xyz, uv;
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
-      xyz.insert(xyz.end(), {static_cast<float>(j), static_cast<float>(i),
-                             std::sin(i * 0.3f) * std::cos(j * 0.2f) * 3});
-      uv.insert(uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
-    }
-  std::vector<std::uint16_t> faces;
-  std::vector<std::uint32_t> groups;
-  for (int i = 0; i + 1 < side; ++i)
-    for (int j = 0; j + 1 < side; ++j) {
-      const auto a = static_cast<std::uint16_t>(i * side + j);
-      faces.insert(
-          faces.end(),
-          {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + side + 1), a,
-           static_cast<std::uint16_t>(a + side + 1), static_cast<std::uint16_t>(a + side)});
-      groups.insert(groups.end(), {groupOf(i, j), groupOf(i, j)});
-    }
-  using namespace tools;
-  return File(Object("Grid", TriangleMesh(Concat({VertexList(xyz), TexCoordList(uv),
-                                                  FaceList(faces, SmoothingList(groups))}))));
+  return tools::File(tools::GridObject(
+      "Grid", side, 0, [](int i, int j) { return std::sin(i * 0.3f) * std::cos(j * 0.2f) * 3; },
+      groupOf));
 }
 
 // Faces around shared vertices whose normals point every way, with random groups: many corners
