@@ -45,7 +45,7 @@ class Form2Win32 final : public Form2Window {
     int picture = -1;
     int track = -1;
     int checked = -1;
-    // An auto-sized label's text as last measured, and its size in pixels.
+    // A label's text as last measured, and its size in pixels.
     std::string measured;
     SIZE measuredSize{0, 0};
   };
@@ -73,6 +73,10 @@ class Form2Win32 final : public Form2Window {
   void Refresh();
   void RefreshItem(Item& item);
   RECT PixelsOf(Item& item);
+  // A label's text in its font, in pixels.
+  SIZE TextSize(Item& item, const Label& label);
+  // Widens or narrows a label's `rect` to its text and keeps it inside the dialog.
+  void FitToText(Item& item, const Label& label, RECT& rect);
   Item* Find(HWND child);
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;
