@@ -174,6 +174,13 @@ class Form2 {
  private:
   // The bar that shows a setting.
   ScrollBar& Bar(DialogControl control);
+  // The loading steps: a key into its field, a key's stored number, a field onto its bar, the
+  // render mode and the back faces.
+  void Read(Key key);
+  float ReadStoredNumber(Key key);
+  void ShowOnBar(Key key);
+  void LoadRenderMode();
+  void LoadBackFaces();
   // A reset label: the setting's bar back at the default, which counts as a change.
   void ResetBar(Key key);
   void SetRenderMode(char mode, int left);
