@@ -580,14 +580,6 @@ INSTANTIATE_TEST_SUITE_P(, Form2CloseBox, ::testing::Values(MessageAnswer::Yes, 
                            return std::string(info.param == MessageAnswer::Yes ? "Yes" : "No");
                          });
 
-TEST_F(Form2Dialog, AnOwnerThatGoesEndsTheDialogWithoutAskingOrSaving) {
-  form.Form_Load();
-  form.HScroll6.Drag(250);
-  EXPECT_EQ(Close([&] { form.OwnerGone(); }), 0);
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(writes().empty());
-}
-
 TEST_F(Form2Dialog, SaveTakesFlagsFromTheControlsAndKeepsStoredTexts) {
   host.numbers.decimalSeparator = ",";
   host.store.Write("RotaceZ", "0,4");  // on the designed position: kept as stored

@@ -436,7 +436,7 @@ void Form2::Label1_Click() {
   host_.EndProcess(0);
 }
 
-void Form2::OwnerGone() {
+void Form2::WindowDestroyed() {
   host_.EndProcess(0);
 }
 

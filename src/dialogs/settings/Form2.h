@@ -105,9 +105,9 @@ class Form2 {
   void Label3_Click();               // the about box
   [[noreturn]] void Label2_Click();  // "> > O K <<": save and end
   [[noreturn]] void Label1_Click();  // "> > Z R U Š I T < <": end without saving
-  // The window that owns the dialog (the Screen Saver Settings) has gone: the dialog ends with
-  // it, saving nothing, as its cancel label does.
-  [[noreturn]] void OwnerGone();
+  // The dialog's window went without a way out of the dialog (each ends the process first):
+  // the process ends, as it does with every way out.
+  [[noreturn]] void WindowDestroyed();
 
   void Label1_MouseMove();
   void Label2_MouseMove();

@@ -509,15 +509,22 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Run(&Form2::Form_Unload);
       return 0;
     case WM_TIMER:
-      // The owner is another program's window, which may close without destroying the dialog.
-      if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Run(&Form2::OwnerGone);
+      // The owner is another program's window, which closes without destroying the dialog.
+      if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Disown();
       return 0;
     case WM_DESTROY:
-      // Only Windows destroys the dialog: with the window that owns it.
-      Run(&Form2::OwnerGone);
+      // Every way out of the dialog ends the process before its window goes.
+      Run(&Form2::WindowDestroyed);
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Form2Win32::Disown() {
+  // The dialog stays open, with whatever the user has changed, as one started without an owner.
+  KillTimer(hwnd_, kOwnerCheckTimer);
+  owner_ = nullptr;
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
 }
 
 void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter, HWND owner) {

@@ -22,7 +22,8 @@ class Form2Win32 final : public Form2Window {
   Form2Win32& operator=(const Form2Win32&) = delete;
 
   // Makes the hidden window and its controls from the form's state.
-  // `owner`: the window the dialog stays in front of (the Screen Saver Settings), or none.
+  // `owner`: the window the dialog stays in front of (the Screen Saver Settings), or none. When
+  // that window goes, the dialog stays open without an owner.
   void Create(HINSTANCE instance, HWND owner = nullptr);
   // Runs the form's load (message boxes and open-file dialogs included) and then shows the
   // window, every control up to date, with the focus on the first bar.
@@ -81,13 +82,15 @@ class Form2Win32 final : public Form2Window {
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;
 
+  // The window that owned the dialog has gone.
+  void Disown();
   void OnCommand(int id, int code, HWND child);
   LRESULT OnControlColour(HDC dc, HWND child);
   void OnDrawItem(const DRAWITEMSTRUCT& draw);
 
   Form2 form_;
   HWND hwnd_ = nullptr;
-  HWND owner_ = nullptr;  // the window after /c:, which the dialog ends with
+  HWND owner_ = nullptr;  // the window after /c:, while it is there
   HINSTANCE instance_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   FontHandle standardFont_;
