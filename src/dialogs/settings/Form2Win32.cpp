@@ -513,7 +513,8 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Disown();
       return 0;
     case WM_DESTROY:
-      // Every way out of the dialog ends the process before its window goes.
+      // Every way out of the dialog ends the process before its window goes, so only something
+      // outside destroys it; the process then ends with it.
       Run(&Form2::WindowDestroyed);
       return 0;
   }
