@@ -149,6 +149,11 @@ ModelData Soup(const ModelData& model, bool groups) {
   return soup;
 }
 
+ModelData WithoutGroups(ModelData model) {
+  model.smoothing.clear();
+  return model;
+}
+
 // A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
 template <typename GroupOf>
 tools::Bytes GridFile(int side, GroupOf groupOf) {
@@ -206,6 +211,8 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
                          }))},
       {"faces in no group",
        PreparedFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds")},
+      // Shared vertices with no group list at all, as glTF and OBJ files without normals come.
+      {"grid with no groups", WithoutGroups(Prepared(GridFile(40, [](int, int) { return 1u; })))},
       {"hostile", Prepared(HostileFile(7))},
       // Every vertex one corner: smoothing finds the faces at a position across vertices.
       {"heart as a triangle soup", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), true)},
