@@ -1,6 +1,6 @@
 // Generated models for the benchmarks, shaped like the models people show: closed tori with
 // texture coordinates (their seams doubled, as modellers write them), written into each format
-// at about a given size. 3DS files hold many tori of up to 64800 faces (a 16-bit count a
+// at about a given size. 3DS files hold many tori of up to 64800 faces (a 16-bit count an
 // object), all in smoothing group 1; OBJ, STL and glb files one torus, OBJ and glb with or
 // without the normals.
 #pragma once
