@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -391,6 +392,19 @@ TEST(Render, EachViewportShowsTheModelWholeAndCentredTheFiguresOnlyThePrimary) {
   EXPECT_EQ(figures.LitCount(0, 0, 80, 24), plain.LitCount(0, 0, 80, 24));
   EXPECT_GT(figures.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24),
             plain.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24) + 40);
+}
+
+TEST(Render, AViewportOverAnotherStartsOnItsOwnBlackAndDepth) {
+  // Mirrored monitors of different sizes: the second viewport lies over part of the first.
+  const Viewport whole{0, 0, kWidth, kHeight, true}, left{0, 0, kWidth / 2, kHeight, false};
+  SceneOptions o;
+  o.viewports = {{left}};
+  const Pixels alone = Draw(o);
+  o.viewports = {{whole, left}};
+  const Pixels over = Draw(o);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth / 2; ++x)
+      ASSERT_EQ(std::memcmp(over.At(x, y), alone.At(x, y), 4), 0) << x << "," << y;
 }
 
 TEST(Render, OneViewportOverTheWholeWindowIsTheSamePictureAsNone) {
