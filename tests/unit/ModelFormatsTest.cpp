@@ -211,6 +211,52 @@ TEST(ReadObj, TheFilesNormalsAreDrawnWhereItGivesThem) {
   EXPECT_NEAR(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2], 1.0f, 1e-5);
 }
 
+TEST(ReadObj, AConcaveFaceIsCutInsideItsOutline) {
+  // A U standing in x-y (Y up), its notch 1 wide and 2 deep: the fan from its first corner would
+  // cover the notch. Each corner has texture coordinates of its own, all share a normal, and the
+  // face is in smoothing group 3.
+  const std::string text =
+      "v 0 0 0\nv 3 0 0\nv 3 3 0\nv 2 3 0\nv 2 1 0\nv 1 1 0\nv 1 3 0\nv 0 3 0\n"
+      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0.67 1\nvt 0.67 0.33\nvt 0.33 0.33\nvt 0.33 1\nvt 0 1\n"
+      "vn 0 0 1\ns 3\nf 1/1/1 2/2/1 3/3/1 4/4/1 5/5/1 6/6/1 7/7/1 8/8/1\nf 1/1/1 2/2/1 3/3/1\n";
+  const ModelData model = Read(text);
+  ASSERT_EQ(model.FaceCount(), 7u);
+  EXPECT_EQ(CountObj(BytesOf(text)).faces, 7u);
+  EXPECT_EQ(model.smoothing, std::vector<std::uint32_t>(7, 4u));
+  ASSERT_EQ(model.VertexCount(), 8u);
+  for (std::size_t v = 0; v < 8; ++v) {
+    // Z up now: the file's (x, y) is (x, z); its texture coordinates are x / 3, y / 3.
+    const float x = model.positions[v * 3], z = model.positions[v * 3 + 2];
+    EXPECT_EQ(model.positions[v * 3 + 1], 0.0f);
+    EXPECT_NEAR(model.uvs[v * 2], x / 3, 0.01f);
+    EXPECT_NEAR(model.uvs[v * 2 + 1], z / 3, 0.01f);
+    EXPECT_EQ(model.normals[v * 3 + 1], -1.0f);
+  }
+  // The U's six triangles: area 7 in all, each turning as the face does (towards -y), none over
+  // the notch; the last face is the triangle as given.
+  const auto corner = [&](std::size_t face, int k) {
+    const std::uint32_t v = model.indices[face * 3 + k];
+    return std::pair{model.positions[v * 3], model.positions[v * 3 + 2]};
+  };
+  float area = 0;
+  for (std::size_t face = 0; face < 6; ++face) {
+    const auto [ax, az] = corner(face, 0);
+    const auto [bx, bz] = corner(face, 1);
+    const auto [cx, cz] = corner(face, 2);
+    const float twice = (bx - ax) * (cz - az) - (bz - az) * (cx - ax);
+    EXPECT_GE(twice, 0.0f);
+    area += twice / 2;
+    const float px = 1.5f, pz = 2;  // in the notch
+    const bool covers = (bx - ax) * (pz - az) - (bz - az) * (px - ax) > 0 &&
+                        (cx - bx) * (pz - bz) - (cz - bz) * (px - bx) > 0 &&
+                        (ax - cx) * (pz - cz) - (az - cz) * (px - cx) > 0;
+    EXPECT_FALSE(covers) << "triangle " << face << " covers the notch";
+  }
+  EXPECT_FLOAT_EQ(area, 7);
+  EXPECT_EQ(std::vector<std::uint32_t>(model.indices.end() - 3, model.indices.end()),
+            (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
 TEST(ReadObj, EveryTruncationIsSane) {
   const std::string text = ObjText(kSquare, {{0, 1, 2, 3}, {3, 2, 1}}, {0, 0, 1, 0, 1, 1, 0, 1});
   std::size_t last = 0;
@@ -229,14 +275,17 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
   std::string text;
   std::mt19937 random(3);
   for (int block = 0; block < 300; ++block) {
-    const int n = block * 4;
+    const int n = block * 12;  // the vertices before the block
     text += "v " + std::to_string(n) + " 0.5 -1e-3\nv 1 " + std::to_string(block) + ".25 0\r\n";
     text += "vt 0.5\nvt 0 1\nvn 0 0 1\n# a comment\nv 2 2 2\nv 3 3 3\n";
     text += random() % 3 ? "s " + std::to_string(random() % 40) + "\n" : "s off\n";
     text += "f -4/-2/-1 -3/-1/-1 -2/-2/-1\n";
     text += "f " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " +
             std::to_string(n + 3) + " " + std::to_string(n + 4) + "\n";
-    text += "f 1//1 2//1 " + std::to_string(n + 9) + "//1\n";  // the next block's vertex
+    text += "f 1//1 2//1 " + std::to_string(n + 13) + "//1\n";  // the next block's vertex
+    // A U of the block's own (cut by its ears), and a bowtie (kept as a fan).
+    text += "v 0 0 9\nv 3 0 9\nv 3 3 9\nv 2 3 9\nv 2 1 9\nv 1 1 9\nv 1 3 9\nv 0 3 9\n";
+    text += "f -8/-2 -7/-1 -6/-2 -5/-1 -4/-2 -3/-1 -2/-2 -1/-1\nf -8 -6 -7 -1\n";
     if (random() % 5 == 0) text += "f 1 2 x\nf 1 2\nf -99999 1 2\n\t g name\n";
     if (random() % 7 == 0) text += "f 1/1 -1/-1 2/2";  // no line break before the next line
     text += "\n";
