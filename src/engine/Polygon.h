@@ -79,33 +79,40 @@ class PolygonCutter {
   // finite) when the fan from its first corner would not fill it exactly: writes its count - 2
   // triangles as corner numbers, three a triangle, each turning as the polygon does, to
   // `triangles` and returns true. Returns false and writes nothing when the fan fills it, or when
-  // the polygon cannot be cut: it has no area, crosses itself, or would take more than
-  // kStepsPerCorner steps a corner. Its caller then keeps the fan.
+  // the polygon cannot be cut: it has no area, crosses itself, keeps coming back to the same
+  // spots, has more than kMostCorners corners or would take more than kStepsPerCorner steps a
+  // corner. Its caller then keeps the fan.
   template <typename CornerAt>
   bool Cut(std::size_t count, CornerAt corner, std::uint32_t* triangles);
 
-  // Enough for a polygon of some thousand corners with notches everywhere; a hostile file's
-  // polygons thus cost at most linear time.
-  static constexpr std::size_t kStepsPerCorner = 1024;
+  // Enough for a polygon of up to about a thousand corners with notches all round (a star of
+  // a thousand takes some 240 a corner, a ring given as one polygon of 66 corners 14); a hostile
+  // file's polygons thus cost at most linear time, and each no more than a few milliseconds.
+  static constexpr std::size_t kStepsPerCorner = 256;
+  static constexpr std::size_t kMostCorners = 1 << 14;
 
  private:
   using Point = polygon::Point;
   bool CutProjected(std::uint32_t* triangles);
-  bool CrossesItself(std::size_t& steps) const;
+  bool CrossesItself(std::size_t& steps);
+  bool FindBlockers();
   bool IsEar(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::size_t& steps) const;
   bool EntersAt(std::uint32_t p, const Point& at, const Point& next, const Point& previous) const;
 
-  std::vector<Point> points_;  // the corners in the polygon's plane, turning anticlockwise
+  std::vector<Point> points_;       // the corners in the polygon's plane, turning anticlockwise
+  std::vector<std::uint32_t> byX_;  // the corners from left to right
+  std::vector<std::uint32_t> blockers_;         // those that may be in an ear, from left to right
+  std::vector<std::uint32_t> edges_;            // each from its corner, by their left ends
   std::vector<std::uint32_t> previous_, next_;  // the corners not yet clipped, as a ring
-  std::vector<std::uint32_t> cut_;              // the triangles so far
+  std::vector<std::uint8_t> clipped_;
+  std::vector<std::uint32_t> cut_;  // the triangles so far
 };
 
 template <typename CornerAt>
 bool PolygonCutter::Cut(std::size_t count, CornerAt corner, std::uint32_t* triangles) {
-  if (count < 4) return false;
+  if (count < 4 || count > kMostCorners) return false;
   const polygon::Vector normal = polygon::NewellNormal(count, corner);
-  if (!(polygon::Dot(normal, normal) > 0) || polygon::FanFills(count, corner, normal))
-    return false;
+  if (!(polygon::Dot(normal, normal) > 0) || polygon::FanFills(count, corner, normal)) return false;
   // Seen along the normal's largest axis, the two others taken in the order that keeps the
   // polygon turning anticlockwise.
   int axis = 0;

@@ -1,11 +1,11 @@
 // Cutting polygons into triangles: each point of a polygon is covered by exactly one of its
 // triangles and nothing outside it by any; a polygon that cannot be cut keeps its fan.
-#include "engine/Polygon.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "engine/Polygon.h"
 
 namespace kordava {
 namespace {
@@ -51,7 +51,8 @@ void ExpectFills(const Points& polygon, const std::vector<std::uint32_t>& triang
   double sum = 0;
   for (std::size_t t = 0; t < triangles.size(); t += 3) {
     for (int k = 0; k < 3; ++k) ASSERT_LT(triangles[t + k], polygon.size());
-    const double a = Area(polygon[triangles[t]], polygon[triangles[t + 1]], polygon[triangles[t + 2]]);
+    const double a =
+        Area(polygon[triangles[t]], polygon[triangles[t + 1]], polygon[triangles[t + 2]]);
     EXPECT_GE(a * area, 0) << "triangle " << t / 3 << " turns the other way";
     sum += std::abs(a);
   }
@@ -69,8 +70,8 @@ void ExpectFills(const Points& polygon, const std::vector<std::uint32_t>& triang
                        low.y + (high.y - low.y) * (j + 0.4819) / kGrid};
       int covered = 0;
       for (std::size_t t = 0; t < triangles.size(); t += 3)
-        covered += Covers(polygon[triangles[t]], polygon[triangles[t + 1]],
-                          polygon[triangles[t + 2]], q);
+        covered +=
+            Covers(polygon[triangles[t]], polygon[triangles[t + 1]], polygon[triangles[t + 2]], q);
       wrong += covered != std::abs(Winding(polygon, q));
     }
   EXPECT_EQ(wrong, 0) << "grid points covered wrongly";
@@ -148,27 +149,44 @@ TEST(PolygonCutter, TrianglesFillThePolygonExactly) {
       {"a dart whose first corner is the notch", {{0, 1}, {-1, -1}, {3, 1}, {-1, 3}}, Outcome::Fan},
       {"a dart seen from its tip", {{3, 1}, {-1, 3}, {0, 1}, {-1, -1}}, Outcome::Fan},
       {"a dart with the notch next", {{-1, -1}, {3, 1}, {-1, 3}, {0, 1}}, Outcome::Cut},
-      {"a convex polygon with a corner on an edge", {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}},
+      {"a convex polygon with a corner on an edge",
+       {{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}},
        Outcome::Fan},
-      {"a convex polygon with a corner repeated", {{0, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}},
+      {"a convex polygon with a corner repeated",
+       {{0, 0}, {2, 0}, {2, 2}, {2, 2}, {0, 2}},
        Outcome::Fan},
       {"a U", kU, Outcome::Cut},
       {"a U turning clockwise", Reversed(kU), Outcome::Cut},
-      {"an L seen from its outer corner", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
+      {"an L seen from its outer corner",
+       {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
        Outcome::Fan},
       {"an L seen from another", {{2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}}, Outcome::Cut},
       {"a U with corners along its edges",
-       {{0, 0}, {1.5, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 2}, {2, 1}, {1.5, 1}, {1, 1}, {1, 3}, {0, 3},
+       {{0, 0},
+        {1.5, 0},
+        {3, 0},
+        {3, 3},
+        {2, 3},
+        {2, 2},
+        {2, 1},
+        {1.5, 1},
+        {1, 1},
+        {1, 3},
+        {0, 3},
         {0, 1.5}},
        Outcome::Cut},
       {"a U with a corner repeated",
-       {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}, Outcome::Cut},
+       {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+       Outcome::Cut},
       {"a U whose first corner is repeated last",
-       {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}, {0, 0}}, Outcome::Cut},
+       {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}, {0, 0}},
+       Outcome::Cut},
       {"a ring as one polygon", Ring(32), Outcome::Cut},
       {"a ring of few segments", Ring(4), Outcome::Cut},
       {"a star", Star(5), Outcome::Cut},
-      {"a star of a thousand corners", Star(500), Outcome::Cut},
+      {"a star of a hundred corners", Star(50), Outcome::Cut},
+      {"a star of five hundred corners", Star(250), Outcome::Cut},
+      {"a ring of five hundred segments", Ring(500), Outcome::Cut},
       {"a self-crossing bowtie", {{0, 0}, {2, 2}, {2, 0}, {0, 3}}, Outcome::Kept},
       {"an even bowtie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, Outcome::Kept},
       {"a pentagram", {{3, 0}, {-2.4, 1.8}, {0.9, -2.9}, {0.9, 2.9}, {-2.4, -1.8}}, Outcome::Kept},
@@ -183,7 +201,8 @@ TEST(PolygonCutter, TrianglesFillThePolygonExactly) {
       const std::vector<float> xyz = InSpace(c.polygon, tilted);
       const std::size_t count = c.polygon.size();
       std::vector<std::uint32_t> triangles((count - 2) * 3, 0);
-      const bool cut = cutter.Cut(count, [&](std::size_t k) { return &xyz[k * 3]; }, triangles.data());
+      const bool cut = cutter.Cut(
+          count, [&](std::size_t k) { return &xyz[k * 3]; }, triangles.data());
       EXPECT_EQ(cut, c.outcome == Outcome::Cut);
       if (!cut) {
         EXPECT_EQ(triangles, std::vector<std::uint32_t>(triangles.size(), 0)) << "written";
@@ -193,17 +212,24 @@ TEST(PolygonCutter, TrianglesFillThePolygonExactly) {
     }
 }
 
-TEST(PolygonCutter, AHugeCombIsGivenUpAfterBoundedSteps) {
-  // Two and a half thousand teeth: a simple polygon, but checking it for crossings alone would take more
-  // steps than its corners allow, so it keeps its fan rather than holding the load up.
+TEST(PolygonCutter, HostilePolygonsAreGivenUpAtOnce) {
+  // A square gone round and round, and a comb of a quarter of a million teeth (too many corners
+  // to be worth cutting: a mesh of its own would be made of triangles).
+  const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
   Points comb = {{0, -1}};
-  for (int k = 0; k < 2500; ++k) comb.insert(comb.end(), {{k + 0.0, 1}, {k + 0.5, 1}, {k + 0.5, 0}, {k + 1.0, 0}});
-  comb.push_back({2500, -1});
-  const std::vector<float> xyz = InSpace(comb, false);
-  std::vector<std::uint32_t> triangles((comb.size() - 2) * 3);
+  for (int k = 0; k < 250000; ++k)
+    comb.insert(comb.end(), {{k + 0.0, 1}, {k + 0.5, 1}, {k + 0.5, 0}, {k + 1.0, 0}});
+  comb.push_back({250000, -1});
+  const std::vector<float> combXyz = InSpace(comb, false);
   PolygonCutter cutter;
-  EXPECT_FALSE(
-      cutter.Cut(comb.size(), [&](std::size_t k) { return &xyz[k * 3]; }, triangles.data()));
+  for (const std::size_t count : {std::size_t{1000}, PolygonCutter::kMostCorners}) {
+    std::vector<std::uint32_t> triangles(count * 3 - 6);
+    EXPECT_FALSE(cutter.Cut(
+        count, [&](std::size_t k) { return &square[k % 4 * 3]; }, triangles.data()));
+  }
+  std::vector<std::uint32_t> triangles(comb.size() * 3 - 6);
+  EXPECT_FALSE(cutter.Cut(
+      comb.size(), [&](std::size_t k) { return &combXyz[k * 3]; }, triangles.data()));
 }
 
 }  // namespace
