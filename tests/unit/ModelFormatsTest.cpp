@@ -48,6 +48,23 @@ ModelData Read(const std::string& text) {
   return Read(BytesOf(text));
 }
 
+// A face seen from -y in the x-z plane: twice its area (positive when it turns anticlockwise
+// there), and whether it covers the point (x, z).
+float TwiceAreaInXz(const ModelData& model, std::size_t face) {
+  const auto at = [&](int k) { return &model.positions[model.indices[face * 3 + k] * 3]; };
+  const float *a = at(0), *b = at(1), *c = at(2);
+  return (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+}
+bool CoversInXz(const ModelData& model, std::size_t face, float x, float z) {
+  const auto side = [&](int from, int to) {
+    const float* a = &model.positions[model.indices[face * 3 + from] * 3];
+    const float* b = &model.positions[model.indices[face * 3 + to] * 3];
+    return (b[0] - a[0]) * (z - a[2]) - (b[2] - a[2]) * (x - a[0]);
+  };
+  const float ab = side(0, 1), bc = side(1, 2), ca = side(2, 0);
+  return (ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0);
+}
+
 // A unit square standing on the x axis: two triangles, counter-clockwise.
 const std::vector<float> kSquare = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 const std::vector<std::uint32_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
@@ -234,23 +251,12 @@ TEST(ReadObj, AConcaveFaceIsCutInsideItsOutline) {
   }
   // The U's six triangles: area 7 in all, each turning as the face does (towards -y), none over
   // the notch; the last face is the triangle as given.
-  const auto corner = [&](std::size_t face, int k) {
-    const std::uint32_t v = model.indices[face * 3 + k];
-    return std::pair{model.positions[v * 3], model.positions[v * 3 + 2]};
-  };
   float area = 0;
   for (std::size_t face = 0; face < 6; ++face) {
-    const auto [ax, az] = corner(face, 0);
-    const auto [bx, bz] = corner(face, 1);
-    const auto [cx, cz] = corner(face, 2);
-    const float twice = (bx - ax) * (cz - az) - (bz - az) * (cx - ax);
+    const float twice = TwiceAreaInXz(model, face);
     EXPECT_GE(twice, 0.0f);
     area += twice / 2;
-    const float px = 1.5f, pz = 2;  // in the notch
-    const bool covers = (bx - ax) * (pz - az) - (bz - az) * (px - ax) > 0 &&
-                        (cx - bx) * (pz - bz) - (cz - bz) * (px - bx) > 0 &&
-                        (ax - cx) * (pz - cz) - (az - cz) * (px - cx) > 0;
-    EXPECT_FALSE(covers) << "triangle " << face << " covers the notch";
+    EXPECT_FALSE(CoversInXz(model, face, 1.5f, 2)) << "triangle " << face << " covers the notch";
   }
   EXPECT_FLOAT_EQ(area, 7);
   EXPECT_EQ(std::vector<std::uint32_t>(model.indices.end() - 3, model.indices.end()),
@@ -354,6 +360,16 @@ TEST(ReadStl, SolidsLoopsAndDamage) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.bytes).FaceCount(), c.faces);
   }
+  // A loop of a U's corners is cut inside its outline: no triangle over its notch, though a fan
+  // from its first corner would cover it.
+  std::string u = "solid u\nfacet normal 0 -1 0 outer loop";
+  for (const auto& [x, z] : std::vector<std::pair<int, int>>{
+           {0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}})
+    u += " vertex " + std::to_string(x) + " 0 " + std::to_string(z);
+  const ModelData cut = Read(BytesOf(u + " endloop endfacet endsolid u\n"));
+  ASSERT_EQ(cut.FaceCount(), 6u);
+  for (std::size_t face = 0; face < 6; ++face)
+    EXPECT_FALSE(CoversInXz(cut, face, 1.5f, 2)) << "triangle " << face << " covers the notch";
   // The face left out takes no other face's corners with it.
   const ModelData kept = Read(nanStl);
   EXPECT_EQ(kept.positions, Triangles(kSquareTriangles.begin() + 9, kSquareTriangles.end()));
