@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace kordava {
 namespace {
@@ -182,9 +183,17 @@ ScrollBar& Form2::Bar(DialogControl control) {
       return HScroll4;
     case DialogControl::HScroll5:
       return HScroll5;
-    default:
+    case DialogControl::HScroll6:
       return HScroll6;
+    case DialogControl::Check1:
+    case DialogControl::Check2:
+    case DialogControl::Image4:
+    case DialogControl::Text1:
+    case DialogControl::Text2:
+    case DialogControl::Shape1:
+      break;
   }
+  throw std::logic_error("the setting has no bar");
 }
 
 void Form2::Form_Load() {
@@ -477,8 +486,13 @@ void Form2::UlozNastaveni() {
       case DialogControl::Shape1:
         text = n.*std::get<std::string NastaveniRecord::*>(info.field);
         break;
-      default:
-        // A bar: the field as a number, the zoom as the bar's whole percent.
+      case DialogControl::HScroll1:
+      case DialogControl::HScroll2:
+      case DialogControl::HScroll3:
+      case DialogControl::HScroll4:
+      case DialogControl::HScroll5:
+      case DialogControl::HScroll6:
+        // The field as a number, the zoom as the bar's whole percent.
         text = info.type == SettingType::Percent
                    ? PercentText(Bar(info.control).value())
                    : NumberText(n.*std::get<float NastaveniRecord::*>(info.field), format);

@@ -172,7 +172,7 @@ class Form2 {
   CommonDialog CommonDialog1;  // the open-file dialog of both choosers
 
  private:
-  // The bar that shows a setting.
+  // The bar that shows a setting (a logic error for a setting that has none).
   ScrollBar& Bar(DialogControl control);
   // The loading steps: a key into its field, a key's stored number, a field onto its bar, the
   // render mode and the back faces.
