@@ -40,6 +40,41 @@ Vec3 At(const std::vector<float>& p, std::uint32_t i) {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+// What the listener has been told: the lists' places once, and faces only as more are final.
+class Progress {
+ public:
+  explicit Progress(BuildListener* listener) : listener_(listener) {}
+  bool Slicing() const { return listener_ != nullptr; }
+  void Placed(const MeshArrays& arrays) {
+    if (listener_ && !placed_) listener_->Placed(arrays);
+    placed_ = true;
+  }
+  void Ready(std::size_t faces) {
+    if (listener_ && faces > ready_) listener_->Ready(faces);
+    ready_ = std::max(ready_, faces);
+  }
+
+ private:
+  BuildListener* listener_;
+  bool placed_ = false;
+  std::size_t ready_ = 0;
+};
+
+// Runs `fill(begin, end)` over the faces slice by slice, so that a listener can draw the first
+// slices while the later ones are built, and tells it of each slice filled. A slice is large
+// enough to share among threads and a draw call's cost is lost in it.
+template <typename Fill>
+void InSlices(std::size_t faces, Progress& progress, Fill fill) {
+  constexpr std::size_t kSliceFaces = 65536, kMaxSlices = 32;
+  const std::size_t slices =
+      progress.Slicing() ? std::clamp<std::size_t>(faces / kSliceFaces, 1, kMaxSlices) : 1;
+  for (std::size_t s = 0; s < slices; ++s) {
+    const std::size_t end = faces * (s + 1) / slices;
+    fill(faces * s / slices, end);
+    progress.Ready(end);
+  }
+}
+
 // A float's bits, with -0 folded into 0 so that the two match.
 std::uint32_t BitsOf(float f) {
   const float folded = f + 0.0f;
@@ -239,74 +274,101 @@ class ExtraVertices {
   std::vector<std::uint32_t> table_;
 };
 
-// The quick cases, where every corner of a vertex needs the same normal, so that no vertex
-// splits and no corner looks beyond its own face or vertex. A vertex's normal is the file's own
-// where it gives one with a direction for every vertex; otherwise, without smoothing groups, a
-// model whose every face has three vertices of its own, in its place in the lists (as triangle
-// soups like STL come), takes its faces' normals. False, with `normals` unspecified, when
-// neither applies.
-bool NormalsWithoutSplits(const MeshArrays& out, const std::vector<float>& given, bool anyGroups,
-                          std::size_t threads, std::vector<float>& normals) {
-  const std::size_t vertices = out.VertexCount(), faces = out.FaceCount();
-  const bool fromFile = given.size() == vertices * 3;
-  if (!fromFile && (anyGroups || faces * 3 != vertices)) return false;
+// The file's own normals for every vertex, made unit long: the quick way where each has a
+// direction, so that no vertex splits and no corner looks beyond its vertex. False, with
+// `normals` unspecified, when one has none.
+bool GivenNormals(const std::vector<float>& given, std::size_t threads,
+                  std::vector<float>& normals) {
+  const std::size_t vertices = given.size() / 3;
   ResizeInLargePages(normals, vertices * 3);
   std::atomic<bool> fits{true};
-  const auto put = [&](std::size_t v, Vec3 n) {
-    normals[v * 3] = n.x;
-    normals[v * 3 + 1] = n.y;
-    normals[v * 3 + 2] = n.z;
-  };
-  InParallel(
-      fromFile ? vertices : faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-        bool mine = true;
-        for (std::size_t i = begin; i < end && mine; ++i) {
-          if (fromFile) {
-            const Vec3 n = Unit({given[i * 3], given[i * 3 + 1], given[i * 3 + 2]}, {0, 0, 0});
-            mine = n.x != 0 || n.y != 0 || n.z != 0;
-            put(i, n);
-          } else {
-            const std::uint32_t* at = &out.indices[i * 3];
-            const std::size_t own = i * 3;
-            mine = at[0] / 3 == i && at[1] / 3 == i && at[2] / 3 == i && at[0] != at[1] &&
-                   at[1] != at[2] && at[0] != at[2];
-            const Vec3 n = Unit(FaceNormal(out.positions, at));
-            for (std::size_t k = 0; k < 3; ++k) put(own + k, n);
-          }
-        }
-        if (!mine) fits.store(false, std::memory_order_relaxed);
-      });
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t v = begin; v < end; ++v) {
+      const Vec3 n = Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, {0, 0, 0});
+      if (n.x == 0 && n.y == 0 && n.z == 0) {
+        fits.store(false, std::memory_order_relaxed);
+        return;
+      }
+      normals[v * 3] = n.x;
+      normals[v * 3 + 1] = n.y;
+      normals[v * 3 + 2] = n.z;
+    }
+  });
   return fits.load();
+}
+
+// Whether every face has three vertices of its own, in its place in the lists (as triangle
+// soups like STL come, the winding maybe reversed).
+bool IsSoup(const std::vector<std::uint32_t>& indices, std::size_t vertices, std::size_t threads) {
+  const std::size_t faces = indices.size() / 3;
+  if (faces * 3 != vertices) return false;
+  std::atomic<bool> soup{true};
+  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t f = begin; f < end; ++f) {
+      const std::uint32_t* at = &indices[f * 3];
+      if (at[0] / 3 != f || at[1] / 3 != f || at[2] / 3 != f || at[0] == at[1] || at[1] == at[2] ||
+          at[0] == at[2]) {
+        soup.store(false, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return soup.load();
+}
+
+// A soup without smoothing groups: each face's normal for its own three vertices, slice by slice.
+void SoupNormals(MeshArrays& out, std::size_t threads, Progress& progress) {
+  ReserveInLargePages(out.normals, out.VertexCount() * 3);
+  progress.Placed(out);
+  InSlices(out.FaceCount(), progress, [&](std::size_t from, std::size_t to) {
+    out.normals.resize(to * 9);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t f = from + begin; f < from + end; ++f) {
+        const Vec3 n = Unit(FaceNormal(out.positions, &out.indices[f * 3]));
+        for (std::size_t k = 0; k < 3; ++k) {
+          float* at = &out.normals[(f * 3 + k) * 3];
+          at[0] = n.x;
+          at[1] = n.y;
+          at[2] = n.z;
+        }
+      }
+    });
+  });
 }
 
 // Every face flat, where no corner takes a normal from beyond its own face (no smoothing groups,
 // no normals of the file): each face gets three vertices of its own, in face order, so that no
-// vertex needs to be found again.
-void Faceted(MeshArrays& out, std::size_t threads) {
+// vertex needs to be found again. Built slice by slice.
+void Faceted(MeshArrays& out, std::size_t threads, Progress& progress) {
   const std::size_t faces = out.FaceCount();
   const bool hasUvs = !out.uvs.empty();
-  std::vector<float> positions, normals, uvs;
-  ResizeInLargePages(positions, faces * 9);
-  ResizeInLargePages(normals, faces * 9);
-  if (hasUvs) ResizeInLargePages(uvs, faces * 6);
-  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t f = begin; f < end; ++f) {
-      std::uint32_t* at = &out.indices[f * 3];
-      const Vec3 n = Unit(FaceNormal(out.positions, at));
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::size_t c = f * 3 + k;
-        std::memcpy(&positions[c * 3], &out.positions[at[k] * 3], 12);
-        normals[c * 3] = n.x;
-        normals[c * 3 + 1] = n.y;
-        normals[c * 3 + 2] = n.z;
-        if (hasUvs) std::memcpy(&uvs[c * 2], &out.uvs[at[k] * 2], 8);
-        at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
+  MeshArrays flat;
+  flat.indices = std::move(out.indices);  // each face's corners are renumbered in place
+  ReserveInLargePages(flat.positions, faces * 9);
+  ReserveInLargePages(flat.normals, faces * 9);
+  if (hasUvs) ReserveInLargePages(flat.uvs, faces * 6);
+  progress.Placed(flat);
+  InSlices(faces, progress, [&](std::size_t from, std::size_t to) {
+    flat.positions.resize(to * 9);
+    flat.normals.resize(to * 9);
+    if (hasUvs) flat.uvs.resize(to * 6);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t f = from + begin; f < from + end; ++f) {
+        std::uint32_t* at = &flat.indices[f * 3];
+        const Vec3 n = Unit(FaceNormal(out.positions, at));
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t c = f * 3 + k;
+          std::memcpy(&flat.positions[c * 3], &out.positions[at[k] * 3], 12);
+          flat.normals[c * 3] = n.x;
+          flat.normals[c * 3 + 1] = n.y;
+          flat.normals[c * 3 + 2] = n.z;
+          if (hasUvs) std::memcpy(&flat.uvs[c * 2], &out.uvs[at[k] * 2], 8);
+          at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
+        }
       }
-    }
+    });
   });
-  out.positions = std::move(positions);
-  out.normals = std::move(normals);
-  out.uvs = std::move(uvs);
+  out = std::move(flat);
 }
 
 }  // namespace
@@ -374,7 +436,9 @@ void CentreAndFit(ModelData& model, bool fit) {
   });
 }
 
-MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
+namespace {
+
+MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
   MeshArrays out;
   const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
   std::vector<std::uint32_t> groups = std::move(model.smoothing);
@@ -388,10 +452,14 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   out.indices = std::move(model.indices);
   model = {};
   const std::size_t threads = ThreadsFor(faces);
-  if (NormalsWithoutSplits(out, given, anyGroups, threads, out.normals)) return out;
+  if (!given.empty() && GivenNormals(given, threads, out.normals)) return out;
   out.normals = std::vector<float>();
   if (!anyGroups && given.empty()) {
-    Faceted(out, threads);
+    if (IsSoup(out.indices, vertices, threads)) {
+      SoupNormals(out, threads, progress);
+    } else {
+      Faceted(out, threads, progress);
+    }
     return out;
   }
   groups.resize(faces, 0);
@@ -494,6 +562,16 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
     out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
     next += static_cast<std::uint32_t>(e.sources.size());
   }
+  return out;
+}
+
+}  // namespace
+
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener) {
+  Progress progress(listener);
+  MeshArrays out = Build(std::move(model), smooth, progress);
+  progress.Placed(out);
+  progress.Ready(out.FaceCount());
   return out;
 }
 
