@@ -477,90 +477,109 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
   CornersByPosition by = GroupCorners(out.indices, first, threads);
   first = {};
 
-  // Each thread takes a range of positions, so every vertex (and every corner) is one thread's.
-  // A vertex keeps the normal of its first corner; a corner that needs another gets an extra
-  // vertex.
-  ResizeInLargePages(out.normals, vertices * 3);
-  std::vector<ExtraVertices> extras(threads);
+  // Room for the extra vertices from the start (a corner needs at most one), so that the lists
+  // keep their places while the first faces are drawn; the room not used is never touched.
+  const std::size_t room = vertices + faces * 3;
+  const auto roomy = [room](std::vector<float>& list, std::size_t width) {
+    if (list.empty()) return;
+    std::vector<float> all;
+    ReserveInLargePages(all, room * width);
+    all.insert(all.end(), list.begin(), list.end());
+    list = std::move(all);
+  };
+  roomy(out.positions, 3);
+  roomy(out.uvs, 2);
+  ReserveInLargePages(out.normals, room * 3);
+  out.normals.resize(vertices * 3);
   ScratchList<std::uint8_t> used(vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
   });
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    ExtraVertices& mine = extras[part];
-    std::vector<std::uint32_t> atGroups;
-    std::vector<Vec3> faceNormals, normals;
-    for (std::size_t p = begin; p < end; ++p) {
-      const std::size_t from = by.Begin(p), count = by.end[p] - from;
-      if (count == 0) continue;
-      // The position's corners are this thread's alone: put back in corner order in place.
-      std::uint32_t* at = by.corners.data() + from;
-      std::sort(at, at + count);
-      faceNormals.resize(count);
-      normals.resize(count);
-      atGroups.resize(count);
-      // The grouped corners first, in corner order, for their smooth normals.
-      std::size_t grouped = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t f = at[i] / 3;
-        if (!groups[f]) continue;
-        faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
-        atGroups[grouped++] = groups[f];
-      }
-      SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
-      for (std::size_t i = 0, g = 0; i < count; ++i) {
-        const std::uint32_t c = at[i];
-        const std::uint32_t v = out.indices[c];
-        const bool own = !given.empty() && !std::isnan(given[v * 3]);
-        Vec3 normal;
-        if (groups[c / 3]) normal = normals[g++];
-        if (own || !groups[c / 3]) {
-          const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
-          normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
-        }
-        const float n[3] = {normal.x, normal.y, normal.z};
-        if (!used[v]) {
-          used[v] = 1;
-          std::memcpy(&out.normals[v * 3], n, 12);
-        } else if (!SameBits(&out.normals[v * 3], n)) {
-          mine.corners.emplace_back(c, mine.Find(v, n));
-        }
-      }
+  // A face is final once the positions of its vertices are, which the highest of its vertices
+  // (each at or after its position's first) tells: the highest of each block of faces, and of
+  // all blocks before.
+  constexpr std::size_t kBlock = 4096;
+  std::vector<std::uint32_t> highest((faces + kBlock - 1) / kBlock, 0);
+  InParallel(highest.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t b = begin; b < end; ++b) {
+      const std::size_t to = std::min(faces * 3, (b + 1) * kBlock * 3);
+      highest[b] = *std::max_element(&out.indices[b * kBlock * 3], out.indices.data() + to);
     }
   });
+  for (std::size_t b = 1; b < highest.size(); ++b)
+    highest[b] = std::max(highest[b], highest[b - 1]);
+  progress.Placed(out);
 
-  // What the arrays need no longer goes before they grow.
-  by = {};
-  used = {};
-  groups = std::vector<std::uint32_t>();
-  given = std::vector<float>();
-
-  // The extra vertices follow the model's, thread by thread.
-  std::size_t total = vertices;
-  for (const ExtraVertices& e : extras) total += e.sources.size();
-  if (total == vertices) return out;
-  const auto grown = [total](std::vector<float>& list, std::size_t width) {
-    std::vector<float> all;
-    ReserveInLargePages(all, total * width);
-    all.insert(all.end(), list.begin(), list.end());
-    list = std::move(all);
-  };
-  grown(out.positions, 3);
-  grown(out.normals, 3);
-  if (!out.uvs.empty()) grown(out.uvs, 2);
-  std::uint32_t next = static_cast<std::uint32_t>(vertices);
-  for (const ExtraVertices& e : extras) {
-    for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
-    for (const std::uint32_t v : e.sources) {
-      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
-      out.positions.insert(out.positions.end(), p, p + 3);
-      if (!out.uvs.empty()) {
-        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
-        out.uvs.insert(out.uvs.end(), uv, uv + 2);
+  // The positions slice by slice, each slice's ranges over the threads, so that every vertex (and
+  // every corner) is one thread's. A vertex keeps the normal of its first corner; a corner that
+  // needs another gets an extra vertex, numbered after the slice.
+  constexpr std::size_t kSlicePositions = 32768, kMaxSlices = 32;
+  const std::size_t slices =
+      progress.Slicing() ? std::clamp<std::size_t>(vertices / kSlicePositions, 1, kMaxSlices) : 1;
+  std::size_t readyBlocks = 0;
+  for (std::size_t slice = 0; slice < slices; ++slice) {
+    const std::size_t from = vertices * slice / slices, to = vertices * (slice + 1) / slices;
+    std::vector<ExtraVertices> extras(threads);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      ExtraVertices& mine = extras[part];
+      std::vector<std::uint32_t> atGroups;
+      std::vector<Vec3> faceNormals, normals;
+      for (std::size_t p = from + begin; p < from + end; ++p) {
+        const std::size_t at0 = by.Begin(p), count = by.end[p] - at0;
+        if (count == 0) continue;
+        // The position's corners are this thread's alone: put back in corner order in place.
+        std::uint32_t* at = by.corners.data() + at0;
+        std::sort(at, at + count);
+        faceNormals.resize(count);
+        normals.resize(count);
+        atGroups.resize(count);
+        // The grouped corners first, in corner order, for their smooth normals.
+        std::size_t grouped = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t f = at[i] / 3;
+          if (!groups[f]) continue;
+          faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
+          atGroups[grouped++] = groups[f];
+        }
+        SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
+        for (std::size_t i = 0, g = 0; i < count; ++i) {
+          const std::uint32_t c = at[i];
+          const std::uint32_t v = out.indices[c];
+          const bool own = !given.empty() && !std::isnan(given[v * 3]);
+          Vec3 normal;
+          if (groups[c / 3]) normal = normals[g++];
+          if (own || !groups[c / 3]) {
+            const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
+            normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
+          }
+          const float n[3] = {normal.x, normal.y, normal.z};
+          if (!used[v]) {
+            used[v] = 1;
+            std::memcpy(&out.normals[v * 3], n, 12);
+          } else if (!SameBits(&out.normals[v * 3], n)) {
+            mine.corners.emplace_back(c, mine.Find(v, n));
+          }
+        }
       }
+    });
+    // The slice's extra vertices follow those before, thread by thread. Their corners are
+    // renumbered only now: the faces reading the model vertices' positions are done.
+    for (const ExtraVertices& e : extras) {
+      const auto next = static_cast<std::uint32_t>(out.VertexCount());
+      for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
+      for (const std::uint32_t v : e.sources) {
+        const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1],
+                            out.positions[v * 3 + 2]};
+        out.positions.insert(out.positions.end(), p, p + 3);
+        if (!out.uvs.empty()) {
+          const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+          out.uvs.insert(out.uvs.end(), uv, uv + 2);
+        }
+      }
+      out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
     }
-    out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
-    next += static_cast<std::uint32_t>(e.sources.size());
+    while (readyBlocks < highest.size() && highest[readyBlocks] < to) ++readyBlocks;
+    progress.Ready(std::min(faces, readyBlocks * kBlock));
   }
   return out;
 }

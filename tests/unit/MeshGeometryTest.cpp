@@ -268,10 +268,10 @@ class Snapshots final : public BuildListener {
 };
 
 TEST(BuildMeshArrays, FacesAnnouncedReadyAreFinalWhereTheyWerePlaced) {
-  // Large enough to be built in slices where the model allows it: flat shared vertices with
-  // texture coordinates, their triangle soup, and one smooth grid.
+  // Large enough to be built in slices: a grid with texture coordinates, flat, as a triangle
+  // soup, smooth, and in bands of groups that split vertices.
   ModelData grid;
-  constexpr std::uint32_t kSide = 320;
+  constexpr std::uint32_t kSide = 260;
   for (std::uint32_t i = 0; i < kSide; ++i)
     for (std::uint32_t j = 0; j < kSide; ++j) {
       const float x = static_cast<float>(i), y = static_cast<float>(j);
@@ -283,24 +283,29 @@ TEST(BuildMeshArrays, FacesAnnouncedReadyAreFinalWhereTheyWerePlaced) {
                           {v, v + kSide, v + kSide + 1, v, v + kSide + 1, v + 1});
       grid.smoothing.insert(grid.smoothing.end(), {1, 1});
     }
+  // Bands of other groups, whose edges split vertices.
+  ModelData banded = grid;
+  for (std::size_t f = 0; f < banded.smoothing.size(); ++f)
+    banded.smoothing[f] = f / 2 % kSide % 50 < 10 ? 2u : f % 7 == 0 ? 0u : 1u;
   struct Case {
     const char* name;
     ModelData model;
-    bool slices;
   };
-  const Case cases[] = {{"flat grid", WithoutGroups(grid), true},
-                        {"triangle soup", Soup(WithoutGroups(grid), false), true},
-                        {"smooth grid", grid, false}};
+  const Case cases[] = {{"flat grid", WithoutGroups(grid)},
+                        {"triangle soup", Soup(WithoutGroups(grid), false)},
+                        {"smooth grid", grid},
+                        {"grid of bands of groups", banded}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Snapshots snapshots;
     ModelData copy = c.model;
     const MeshArrays arrays = BuildMeshArrays(std::move(copy), true, &snapshots);
     ASSERT_FALSE(snapshots.ready.empty());
-    EXPECT_EQ(snapshots.ready.size() > 1, c.slices);
+    EXPECT_GT(snapshots.ready.size(), 1u);
     EXPECT_EQ(snapshots.ready.back().first, arrays.FaceCount());
     EXPECT_TRUE(snapshots.SamePlaces(arrays));
     const Corners all = Expand(arrays);
+    ExpectSameCorners(all, reference::Build(c.model, true));
     for (const auto& [faces, corners] : snapshots.ready) {
       SCOPED_TRACE(faces);
       ASSERT_EQ(corners.positions.size(), faces * 9);
