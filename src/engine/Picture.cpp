@@ -1,9 +1,10 @@
-// Picture decoding over stb_image (and our own for run-length BMPs), with the dimensions checked
-// first: each format is recognised by its own header, and its header's size is weighed against
-// the bytes that carry its pixels.
+// Picture decoding over stb_image (and our own for BMPs with a palette), with the dimensions
+// checked first: each format is recognised by its own header, and its header's size is weighed
+// against the bytes that carry its pixels.
 #include "engine/Picture.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -153,46 +154,81 @@ bool IsJpeg(std::span<const std::uint8_t> bytes) {
   return pos > 0 && pos < bytes.size() && bytes[pos] == 0xD8;
 }
 
-// A run-length coded BMP (8 or 4 bits a pixel, which stb_image does not decode), from its
-// headers.
-struct RleBmp {
+// What a BMP's headers say. Those of 16, 24 or 32 bits a pixel go to stb_image; those with a
+// palette (1, 4 or 8 bits, uncompressed or run-length coded) we decode ourselves: stb_image does
+// not decode run-length codes, and it leaves the palette entries that a file does not give unset
+// (an OS/2 header's last four always, it counts them from the wrong place), so a pixel of such
+// an index would show whatever its memory held.
+struct Bmp {
   int width = 0, height = 0;
   bool topDown = false;
-  int bits = 0;                           // 8 or 4
-  std::span<const std::uint8_t> palette;  // four bytes (blue, green, red, unused) an entry
-  std::span<const std::uint8_t> data;     // the codes, from the pixel offset to the file's end
+  int bits = 0;
+  bool paletted = false;
+  bool runLength = false;
+  std::uint64_t rowsEnd = 0;  // where the rows would end, uncompressed
+  // Paletted only: each entry blue, green, red (and an unused byte but in an OS/2 header).
+  std::span<const std::uint8_t> palette;
+  std::size_t entrySize = 4;
+  std::span<const std::uint8_t> data;  // from the pixel offset to the file's end
 };
 
-std::optional<RleBmp> ParseRleBmp(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  const std::uint32_t headerSize = U32At(bytes, 14), compression = U32At(bytes, 30);
-  const std::uint32_t bits = U16At(bytes, 28);
-  if (headerSize < 40 || !((compression == 1 && bits == 8) || (compression == 2 && bits == 4)))
+// Nothing for bytes that are no BMP, or a paletted one we cannot read.
+std::optional<Bmp> ParseBmp(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  const std::uint32_t headerSize = U32At(bytes, 14);
+  Bmp bmp;
+  std::int64_t width = 0, height = 0;
+  std::uint32_t compression = 0, used = 0;
+  if (headerSize == 12) {  // OS/2: 16-bit sizes, three bytes a palette entry
+    width = U16At(bytes, 18);
+    height = U16At(bytes, 20);
+    bmp.bits = static_cast<int>(U16At(bytes, 24));
+    bmp.entrySize = 3;
+  } else if (headerSize >= 40) {
+    width = static_cast<std::int32_t>(U32At(bytes, 18));
+    height = static_cast<std::int32_t>(U32At(bytes, 22));
+    bmp.bits = static_cast<int>(U16At(bytes, 28));
+    compression = U32At(bytes, 30);
+    used = U32At(bytes, 46);
+  } else {
     return std::nullopt;
-  RleBmp bmp;
-  bmp.bits = static_cast<int>(bits);
-  const auto width = static_cast<std::int32_t>(U32At(bytes, 18));
-  const auto height = static_cast<std::int32_t>(U32At(bytes, 22));
+  }
   if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
-  bmp.width = width;
+  bmp.width = static_cast<int>(width);
   bmp.topDown = height < 0;
-  bmp.height = bmp.topDown ? -height : height;
-  const std::uint32_t used = U32At(bytes, 46);
-  const std::size_t entries = used == 0 || used > (1u << bits) ? 1u << bits : used;
-  const std::size_t paletteAt = 14 + std::size_t{headerSize}, offset = U32At(bytes, 10);
-  if (paletteAt > bytes.size() || entries > (bytes.size() - paletteAt) / 4 || offset > bytes.size())
+  bmp.height = static_cast<int>(std::abs(height));
+  const std::uint64_t offset = U32At(bytes, 10);
+  // A row longer than any file we read is cut there, so that the product below cannot overflow.
+  const std::uint64_t stride = std::min<std::uint64_t>(
+      (static_cast<std::uint64_t>(bmp.width) * bmp.bits + 31) / 32 * 4, kMaxPictureFileBytes + 1);
+  bmp.rowsEnd = offset + stride * static_cast<std::uint64_t>(bmp.height);
+  bmp.paletted = bmp.bits < 16;
+  if (!bmp.paletted) return bmp;
+
+  const int bits = bmp.bits;
+  bmp.runLength = compression != 0;
+  if (!(compression == 0 && (bits == 1 || bits == 4 || bits == 8)) &&
+      !(compression == 1 && bits == 8) && !(compression == 2 && bits == 4))
     return std::nullopt;
-  bmp.palette = bytes.subspan(paletteAt, entries * 4);
-  bmp.data = bytes.subspan(offset);
+  // The palette lies between the headers and the pixels; its entries past the header's count,
+  // or past the room there, are black.
+  const std::size_t paletteAt = 14 + std::size_t{headerSize};
+  const std::size_t paletteEnd = std::min<std::uint64_t>(offset, bytes.size());
+  if (paletteEnd < paletteAt + bmp.entrySize || offset > bytes.size()) return std::nullopt;
+  const std::size_t claimed = used == 0 || used > (1u << bits) ? 1u << bits : used;
+  const std::size_t entries = std::min(claimed, (paletteEnd - paletteAt) / bmp.entrySize);
+  bmp.palette = bytes.subspan(paletteAt, entries * bmp.entrySize);
+  bmp.data = bytes.subspan(static_cast<std::size_t>(offset));
   return bmp;
 }
 
-// Walks the codes of `bmp`, calling `put(x, row, index)` for each pixel they set within the
-// picture (`row` counts from the first row stored). Returns the number of code bytes up to the
-// end-of-bitmap code (or all of them when it is missing). Every count is checked: pixels beyond
-// a row's end are dropped, a run is never followed past the data, nothing past the last row.
+// Walks the run-length codes of `bmp`, calling `put(x, row, index)` for each pixel they set
+// within the picture (`row` counts from the first row stored). Returns the number of code bytes
+// up to the end-of-bitmap code (or all of them when it is missing). Every count is checked:
+// pixels beyond a row's end are dropped, a run is never followed past the data, nothing past the
+// last row.
 template <typename Put>
-std::size_t WalkRle(const RleBmp& bmp, Put put) {
+std::size_t WalkRle(const Bmp& bmp, Put put) {
   const std::span<const std::uint8_t> d = bmp.data;
   const bool four = bmp.bits == 4;
   std::size_t pos = 0;
@@ -233,37 +269,51 @@ std::size_t WalkRle(const RleBmp& bmp, Put put) {
   return pos;
 }
 
-Picture DecodeRle(const RleBmp& bmp) {
+// Calls `put(x, row, index)` for each pixel of the uncompressed rows that the file holds; the
+// leftmost pixel of a byte is in its highest bits.
+template <typename Put>
+void WalkRows(const Bmp& bmp, Put put) {
+  const std::span<const std::uint8_t> d = bmp.data;
+  const std::size_t stride = (static_cast<std::size_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
+  const unsigned perByte = 8 / static_cast<unsigned>(bmp.bits), mask = (1u << bmp.bits) - 1;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(bmp.height); ++row) {
+    if (row * stride >= d.size()) return;
+    const std::span<const std::uint8_t> bytes = d.subspan(row * stride);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(bmp.width); ++x) {
+      if (x / perByte >= bytes.size()) return;
+      const unsigned shift = 8 - static_cast<unsigned>(bmp.bits) * (x % perByte + 1);
+      put(static_cast<int>(x), static_cast<int>(row), bytes[x / perByte] >> shift & mask);
+    }
+  }
+}
+
+Picture DecodePaletted(const Bmp& bmp) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};  // black beyond the palette
+  for (auto& colour : colours) colour[3] = 255;
+  for (std::size_t i = 0; i < bmp.palette.size() / bmp.entrySize; ++i) {
+    const std::uint8_t* entry = &bmp.palette[i * bmp.entrySize];
+    colours[i] = {entry[2], entry[1], entry[0], 255};
+  }
   Picture picture;
   picture.width = bmp.width;
   picture.height = bmp.height;
-  const std::size_t entries = bmp.palette.size() / 4;
   // Pixels that no code sets keep the first colour of the palette, as on a cleared bitmap.
-  const auto colour = [&](unsigned index, int c) -> std::uint8_t {
-    if (index >= entries) index = 0;
-    return c == 3 ? 255 : bmp.palette[index * 4 + 2 - c];
-  };
   const std::size_t pixels = static_cast<std::size_t>(bmp.width) * bmp.height;
   picture.rgba.resize(pixels * 4);
-  for (int c = 0; c < 4; ++c) picture.rgba[c] = colour(0, c);
+  std::copy_n(colours[0].begin(), 4, picture.rgba.begin());
   for (std::size_t done = 1; done < pixels; done *= 2)
     std::copy_n(picture.rgba.begin(), std::min(done, pixels - done) * 4,
                 picture.rgba.begin() + static_cast<std::ptrdiff_t>(done * 4));
-  WalkRle(bmp, [&](int x, int row, unsigned index) {
+  const auto put = [&](int x, int row, unsigned index) {
     const int y = bmp.topDown ? row : bmp.height - 1 - row;
-    std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * bmp.width + x) * 4];
-    for (int c = 0; c < 4; ++c) p[c] = colour(index, c);
-  });
+    std::copy_n(colours[index].begin(), 4,
+                &picture.rgba[(static_cast<std::size_t>(y) * bmp.width + x) * 4]);
+  };
+  if (bmp.runLength)
+    WalkRle(bmp, put);
+  else
+    WalkRows(bmp, put);
   return picture;
-}
-
-// The bytes of a BMP that hold its picture: the file up to the end of its pixel rows.
-std::size_t BmpPictureBytes(std::span<const std::uint8_t> bytes, int width, int height) {
-  const std::size_t offset = U32At(bytes, 10);
-  const std::uint32_t bits = U32At(bytes, 14) == 12 ? U16At(bytes, 24) : U16At(bytes, 28);
-  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-  const std::uint64_t end = offset + stride * static_cast<std::uint64_t>(height);
-  return static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()));
 }
 
 // --- PNG, GIF and TGA: what their headers say, and the bytes that carry their pixels.
@@ -413,26 +463,45 @@ void Fail(PictureError* error, PictureError why) {
   if (error) *error = why;
 }
 
+// Check (below) for a BMP.
+PictureError CheckBmp(std::span<const std::uint8_t> bytes, const PictureLimits& limits, int& width,
+                      int& height) {
+  const auto bmp = ParseBmp(bytes);
+  if (!bmp) return PictureError::NotAPicture;
+  int channels = 0;
+  if (!bmp->paletted && !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                               &height, &channels))
+    return PictureError::NotAPicture;
+  width = bmp->width;
+  height = bmp->height;
+  const std::size_t pictureBytes =
+      bmp->runLength ? bytes.size() - bmp->data.size() + WalkRle(*bmp, [](int, int, unsigned) {})
+                     : std::min<std::uint64_t>(bmp->rowsEnd, bytes.size());
+  const PictureError size = CheckLimits(width, height, pictureBytes, limits);
+  // Beyond the limits a BMP is too large only when its file holds what its header claims (all
+  // its rows; codes enough for its pixels); else the header is absurd.
+  const bool held = bmp->runLength
+                        ? static_cast<std::int64_t>(width) * height <=
+                              static_cast<std::int64_t>(pictureBytes) * kMaxPixelsPerFileByte
+                        : bmp->rowsEnd <= bytes.size();
+  return IsTooLarge(size) && !held ? PictureError::NotAPicture : size;
+}
+
 // What DecodePicture would say of the bytes before it decodes them; the size of the picture in
 // `width` and `height`.
 PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& limits, int& width,
                    int& height) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
     return PictureError::NotAPicture;
-  if (const auto rle = ParseRleBmp(bytes)) {
-    width = rle->width;
-    height = rle->height;
-    const std::size_t codes = WalkRle(*rle, [](int, int, unsigned) {});
-    return CheckLimits(width, height, bytes.size() - rle->data.size() + codes, limits);
-  }
+  const Kind kind = KindOf(bytes);
+  if (kind == Kind::Bmp) return CheckBmp(bytes, limits, width, height);
+  if (kind == Kind::Unknown) return PictureError::NotAPicture;
   std::size_t pictureBytes = bytes.size();
-  if (IsJpeg(bytes)) {
+  if (kind == Kind::Jpeg) {
     const JpegWalk walk = WalkJpeg(bytes);
     if (!walk.safe) return PictureError::NotAPicture;
     pictureBytes = walk.pictureBytes;
   }
-  const Kind kind = KindOf(bytes);
-  if (kind == Kind::Unknown) return PictureError::NotAPicture;
   int channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                              &channels) ||
@@ -440,9 +509,6 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
     return PictureError::NotAPicture;
   Carried carried{pictureBytes};
   switch (kind) {
-    case Kind::Bmp:
-      carried.bytes = BmpPictureBytes(bytes, width, height);
-      break;
     case Kind::Png:
       carried = PngCarried(bytes);
       break;
@@ -485,7 +551,7 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   const PictureError why = Check(bytes, limits, width, height);
   Fail(error, why);
   if (why != PictureError::None) return std::nullopt;
-  if (const auto rle = ParseRleBmp(bytes)) return DecodeRle(*rle);
+  if (const auto bmp = ParseBmp(bytes); bmp && bmp->paletted) return DecodePaletted(*bmp);
   int decodedWidth = 0, decodedHeight = 0, channels = 0;
   // Eight bytes a pixel (16-bit channels) and a row's filter byte cover every buffer the
   // decoder needs for a picture of this size.

@@ -51,7 +51,8 @@ std::string TooLargeLimitText(PictureError error, const PictureLimits& limits);
 
 // Decodes JPG, BMP (uncompressed or run-length coded), PNG, GIF or TGA bytes, recognised by their
 // headers. Nothing when the bytes are not a picture of those kinds or when its size is beyond
-// `limits` (`error`, when given, tells why).
+// `limits` (`error`, when given, tells why). A BMP whose header claims more than its file holds is
+// not a picture, however large it claims to be.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes,
                                      PictureError* error = nullptr,
                                      const PictureLimits& limits = kTextureLimits);
