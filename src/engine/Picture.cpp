@@ -524,6 +524,9 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
   if (!carried.sound) return PictureError::NotAPicture;
   const PictureError size =
       CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
+  if (size == PictureError::None && kind == Kind::Gif &&
+      static_cast<std::int64_t>(width) * height > MaxGifPixels(limits))
+    return PictureError::TooManyGifPixels;
   // The scan walk's memory grows with the picture, so it comes after the limits.
   if (size == PictureError::None && kind == Kind::Jpeg && !JpegScansFitTheirData(bytes))
     return PictureError::NotAPicture;
@@ -540,6 +543,8 @@ std::string TooLargeLimitText(PictureError error, const PictureLimits& limits) {
       return "nejvýše " + std::to_string(limits.maxSide) + " pixelů na stranu";
     case PictureError::TooManyPixels:
       return "nejvýše " + std::to_string(limits.maxPixels) + " pixelů celkem";
+    case PictureError::TooManyGifPixels:
+      return "nejvýše " + std::to_string(MaxGifPixels(limits)) + " pixelů celkem ve formátu GIF";
     default:
       return "";
   }

@@ -30,6 +30,12 @@ inline constexpr PictureLimits kViewerLimits{1 << 24, 64ll * 1024 * 1024};
 inline constexpr std::int64_t kMaxPixelsPerFileByte = 1024;
 // Picture files are read whole; none that we decode can be larger.
 inline constexpr std::size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
+// The GIF decoder holds three canvases (the picture, its background and which pixels the frame
+// set): nine bytes a pixel. They may take as much memory as the largest picture's pixels.
+inline constexpr std::int64_t kGifDecoderBytesPerPixel = 9;
+constexpr std::int64_t MaxGifPixels(const PictureLimits& limits) {
+  return limits.maxPixels * 4 / kGifDecoderBytesPerPixel;
+}
 
 struct Picture {
   int width = 0;
@@ -37,12 +43,20 @@ struct Picture {
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
-// Why a picture was not decoded. The last three are the limits it went over.
-enum class PictureError { None, NoFile, NotAPicture, FileTooLarge, TooWide, TooManyPixels };
+// Why a picture was not decoded. The last four are the limits it went over.
+enum class PictureError {
+  None,
+  NoFile,
+  NotAPicture,
+  FileTooLarge,
+  TooWide,
+  TooManyPixels,
+  TooManyGifPixels
+};
 
 constexpr bool IsTooLarge(PictureError error) {
   return error == PictureError::FileTooLarge || error == PictureError::TooWide ||
-         error == PictureError::TooManyPixels;
+         error == PictureError::TooManyPixels || error == PictureError::TooManyGifPixels;
 }
 
 // The limit that `error` went over, in Czech for the user's messages ("nejvýše 16384 pixelů na

@@ -50,6 +50,22 @@ Bytes WithSize16(Bytes b, std::size_t at, unsigned width, unsigned height) {
   b[at + 2] = height & 0xFF, b[at + 3] = height >> 8 & 0xFF;
   return b;
 }
+// kGif with a canvas of `width` x `height`, its frame's codes padded with zeros to `dataBytes`
+// bytes of sub-blocks.
+Bytes GifOfSize(unsigned width, unsigned height, std::size_t dataBytes) {
+  Bytes b = WithSize16(kGif, 6, width, height);
+  b.resize(b.size() - 5);  // the frame's one sub-block, the end of its blocks and the trailer
+  Bytes data = {0x44, 0x01};
+  data.resize(dataBytes);
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+    b.push_back(static_cast<std::uint8_t>(n));
+    b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+             data.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  b.insert(b.end(), {0, 0x3B});
+  return b;
+}
 Bytes PngOfSize(unsigned width, unsigned height) {
   Bytes b = Png(2, 2, kRgba);
   for (int k = 0; k < 4; ++k) {
@@ -102,6 +118,8 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
       {"GIF beyond the side limit", WithSize16(kGif, 6, 30000, 1), PictureError::TooWide},
       {"TGA whose pixels are missing", WithSize16(Tga(2, 2, kRgba, false), 12, 1000, 1000),
        PictureError::NotAPicture},
+      {"GIF whose canvas the decoder would hold three times over", GifOfSize(5500, 5500, 11100),
+       PictureError::TooManyGifPixels},
       {"run-length TGA of more pixels than its data could carry",
        WithSize16(Tga(2, 2, kRgba, true), 12, 4000, 4000), PictureError::NotAPicture},
       {"TGA of an unknown kind",
@@ -142,6 +160,22 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
   EXPECT_FALSE(DecodePicture(strip, &error));
   EXPECT_EQ(error, PictureError::TooWide);
   EXPECT_TRUE(DecodePicture(strip, &error, kViewerLimits));
+}
+
+// The GIF decoder's three canvases take nine bytes a pixel; a canvas is capped so that they take
+// no more than the largest picture's pixels.
+TEST(PictureFormats, AGifCanvasIsCappedForTheDecodersThreeCanvases) {
+  const PictureLimits limits{16384, 9000};  // a budget of 4000 GIF pixels
+  PictureError error = PictureError::None;
+  const auto within = DecodePicture(WithSize16(kGif, 6, 64, 62), &error, limits);
+  ASSERT_TRUE(within);
+  EXPECT_EQ(within->width * within->height, 3968);
+  EXPECT_FALSE(DecodePicture(WithSize16(kGif, 6, 64, 63), &error, limits));
+  EXPECT_EQ(error, PictureError::TooManyGifPixels);
+  EXPECT_TRUE(DecodePicture(Png(64, 63, Bytes(64 * 63 * 4, 90)), &error, limits))
+      << "other kinds keep the whole limit";
+  EXPECT_EQ(TooLargeLimitText(PictureError::TooManyGifPixels, kTextureLimits),
+            "nejvýše 29826161 pixelů celkem ve formátu GIF");
 }
 
 }  // namespace
