@@ -118,6 +118,14 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
       {"GIF beyond the side limit", WithSize16(kGif, 6, 30000, 1), PictureError::TooWide},
       {"TGA whose pixels are missing", WithSize16(Tga(2, 2, kRgba, false), 12, 1000, 1000),
        PictureError::NotAPicture},
+      // The decoder would leave the pixels that a short file lacks unset.
+      {"TGA one byte short of its pixels",
+       [] {
+         Bytes b = Tga(2, 2, kRgba, false);
+         b.resize(18 + 15);  // the header and all but the last byte of the pixels
+         return b;
+       }(),
+       PictureError::NotAPicture},
       {"GIF whose canvas the decoder would hold three times over", GifOfSize(5500, 5500, 11100),
        PictureError::TooManyGifPixels},
       {"run-length TGA of more pixels than its data could carry",

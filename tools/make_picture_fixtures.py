@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the hostile pictures of the picture fuzzer's seed corpus (tests/fuzz/corpus/picture/):
+BMPs whose palettes are shorter than their pixels' indices reach, OS/2 and top-down BMPs, a BMP
+header claiming a billion pixels a row, a TGA one byte short of its pixels and a GIF whose
+canvas the decoder would hold three times over. Standard library only; run it again to re-make
+them."""
+
+import struct
+from pathlib import Path
+
+CORPUS = Path(__file__).resolve().parent.parent / "tests" / "fuzz" / "corpus" / "picture"
+
+
+def bmp(width, height, bits, palette, rows, os2=False):
+    """A BMP of `rows` (bytes, each padded to four), with `palette` as (r, g, b) entries."""
+    if os2:
+        info = struct.pack("<IHHHH", 12, width, height, 1, bits)
+        colours = b"".join(bytes((b, g, r)) for r, g, b in palette)
+    else:
+        info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(rows), 2835, 2835,
+                           len(palette), 0)
+        colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+    offset = 14 + len(info) + len(colours)
+    return b"BM" + struct.pack("<IHHI", offset + len(rows), 0, 0, offset) + info + colours + rows
+
+
+def tga(width, height, pixels):
+    """An uncompressed 32-bit TGA, its rows bottom first; `pixels` may be short."""
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8) + pixels
+
+
+def gif(width, height, data_bytes):
+    """A GIF whose canvas is `width` x `height`, with one 1 x 1 frame: its codes (clear, index 0,
+    end) padded to `data_bytes` bytes of sub-blocks."""
+    head = b"GIF89a" + struct.pack("<HHBBB", width, height, 0x80, 0, 0) + bytes(6)
+    frame = b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02"
+    data = b"\x44\x01" + bytes(data_bytes - 2)
+    blocks = b"".join(bytes((len(data[i:i + 255]),)) + data[i:i + 255]
+                      for i in range(0, len(data), 255))
+    return head + frame + blocks + b"\x00\x3b"
+
+
+FIXTURES = {
+    # Two entries for indices up to 255: the decoder would read the rest of its palette unset.
+    "bmp-palette-short.bmp": bmp(4, 2, 8, [(255, 0, 0), (0, 255, 0)],
+                                 bytes((0, 1, 2, 255, 1, 0, 200, 3))),
+    "bmp-1bit-one-entry.bmp": bmp(8, 1, 1, [(0, 0, 255)], bytes((0x55, 0, 0, 0))),
+    "bmp-os2-1bit.bmp": bmp(8, 2, 1, [(0, 0, 0), (255, 255, 255)],
+                            bytes((0x55, 0, 0, 0, 0xF0, 0, 0, 0)), os2=True),
+    "bmp-top-down.bmp": bmp(2, -2, 24, [], bytes((0, 0, 255, 0, 255, 0, 0, 0,
+                                                  255, 0, 0, 255, 255, 255, 0, 0))),
+    "bmp-width-absurd.bmp": bmp(1 << 30, 1, 24, [], bytes(4)),
+    "tga-short-by-a-byte.tga": tga(2, 2, bytes(range(1, 16))),
+    # 5500 x 5500 carried by 11.1 kB: within the pixels a GIF's codes can give, but nine bytes a
+    # canvas pixel in the decoder (picture, background, history) would be 272 MB.
+    "gif-canvas-over-budget.gif": gif(5500, 5500, 11100),
+}
+
+for name, content in FIXTURES.items():
+    (CORPUS / name).write_bytes(content)
+    print(f"{name}: {len(content)} bytes")
