@@ -579,6 +579,8 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   picture.height = height;
   picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
   stbi_image_free(pixels);
+  for (std::size_t i = 3; i < picture.rgba.size() && !picture.seeThrough; i += 4)
+    picture.seeThrough = picture.rgba[i] < 255;
   return picture;
 }
 

@@ -41,6 +41,7 @@ struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+  bool seeThrough = false;         // some pixel's alpha is below 255
 };
 
 // Why a picture was not decoded. The last four are the limits it went over.

@@ -88,11 +88,31 @@ TEST(PictureFormats, DecodeWithTheirTransparency) {
     EXPECT_EQ(picture->width, 2);
     EXPECT_EQ(picture->height, 2);
     EXPECT_EQ(picture->rgba, kRgba);
+    EXPECT_TRUE(picture->seeThrough);
   }
   const auto gif = DecodePicture(kGif);
   ASSERT_TRUE(gif);
   EXPECT_EQ(gif->width, 1);
   EXPECT_EQ(gif->rgba[3], 0) << "the transparent colour";
+  EXPECT_TRUE(gif->seeThrough);
+}
+
+TEST(PictureFormats, OpaquePicturesAreNotSeeThrough) {
+  Bytes opaque = kRgba;
+  for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  Bytes bmp;
+  stbi_write_bmp_to_func(Collect, &bmp, 2, 2, 3, Bytes(2 * 2 * 3, 100).data());
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, Bytes>>{
+           {"PNG", Png(2, 2, opaque)}, {"TGA", Tga(2, 2, opaque, false)}, {"BMP", bmp}}) {
+    SCOPED_TRACE(name);
+    const auto picture = DecodePicture(bytes);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->seeThrough);
+  }
+  const auto jpeg =
+      LoadPictureFile(std::string(KORDAVA_TEST_DATA) + "/../../tools/Kordava/textura1.jpg");
+  ASSERT_TRUE(jpeg);
+  EXPECT_FALSE(jpeg->seeThrough);
 }
 
 TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
