@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """Writes the hostile pictures of the picture fuzzer's seed corpus (tests/fuzz/corpus/picture/):
 BMPs whose palettes are shorter than their pixels' indices reach, OS/2 and top-down BMPs, a BMP
-header claiming a billion pixels a row, a TGA one byte short of its pixels and a GIF whose
-canvas the decoder would hold three times over. Standard library only; run it again to re-make
+header claiming a billion pixels a row, a TGA one byte short of its pixels, a GIF whose canvas
+the decoder would hold three times over, and JPGs (from tests/data/jpeg/) without a scan or with
+a quantisation table that nothing defines. Standard library only; run it again to re-make
 them."""
 
 import struct
 from pathlib import Path
 
-CORPUS = Path(__file__).resolve().parent.parent / "tests" / "fuzz" / "corpus" / "picture"
+ROOT = Path(__file__).resolve().parent.parent
+CORPUS = ROOT / "tests" / "fuzz" / "corpus" / "picture"
+BASELINE = (ROOT / "tests" / "data" / "jpeg" / "baseline_420.jpg").read_bytes()
 
 
 def bmp(width, height, bits, palette, rows, os2=False):
@@ -40,6 +43,18 @@ def gif(width, height, data_bytes):
     return head + frame + blocks + b"\x00\x3b"
 
 
+def jpeg_without_scans(jpeg):
+    """The JPG cut before its first scan, with an end marker."""
+    return jpeg[:jpeg.index(b"\xff\xda")] + b"\xff\xd9"
+
+
+def jpeg_table_undefined(jpeg):
+    """The JPG with its frame's last component taking quantisation table 3."""
+    frame = jpeg.index(b"\xff\xc0")
+    at = frame + 12 + 3 * (jpeg[frame + 9] - 1)
+    return jpeg[:at] + b"\x03" + jpeg[at + 1:]
+
+
 FIXTURES = {
     # Two entries for indices up to 255: the decoder would read the rest of its palette unset.
     "bmp-palette-short.bmp": bmp(4, 2, 8, [(255, 0, 0), (0, 255, 0)],
@@ -54,6 +69,9 @@ FIXTURES = {
     # 5500 x 5500 carried by 11.1 kB: within the pixels a GIF's codes can give, but nine bytes a
     # canvas pixel in the decoder (picture, background, history) would be 272 MB.
     "gif-canvas-over-budget.gif": gif(5500, 5500, 11100),
+    # The decoder would show the memory of samples that no scan set, or of a table never read.
+    "jpg-no-scan.jpg": jpeg_without_scans(BASELINE),
+    "jpg-table-undefined.jpg": jpeg_table_undefined(BASELINE),
 }
 
 for name, content in FIXTURES.items():

@@ -72,12 +72,57 @@ struct JpegWalk {
   std::size_t pictureBytes = 0;  // the bytes up to its end marker, less application segments
 };
 
-// Two faults of the JPG decoder that a hostile file reaches: it builds each Huffman table into
+// The frame's components as the decoder keeps them, and the quantisation tables that DQT
+// segments defined. The decoder takes a component's table as it stands, defined or not, and
+// leaves the samples of a component that no scan decodes (in a progressive picture: that no first
+// DC pass clears) as memory it never set; the picture would show that memory.
+struct JpegFrame {
+  struct Component {
+    unsigned id = 0, table = 0;
+    bool decoded = false;
+  };
+  std::array<Component, 4> components{};
+  unsigned count = 0;
+  std::array<bool, 4> tables{};
+
+  // The frame header whose length field is at `pos`.
+  template <typename At>
+  void ReadFrame(const At& at, std::size_t pos) {
+    count = std::min(at(pos + 7), 4u);
+    for (unsigned i = 0; i < count; ++i)
+      components[i] = {at(pos + 8 + 3 * i), at(pos + 10 + 3 * i)};
+  }
+  // The DQT segment whose length field is at `pos`.
+  template <typename At>
+  void ReadTables(const At& at, std::size_t pos, std::size_t length) {
+    for (std::size_t p = pos + 2; p < pos + length;) {
+      const unsigned q = at(p);
+      if ((q >> 4) > 1 || (q & 15) > 3) return;  // the decoder refuses the segment
+      tables[q & 15] = true;
+      p += 1 + 64 * (1 + (q >> 4));
+    }
+  }
+  Component* Find(unsigned id) {
+    for (unsigned i = 0; i < count; ++i)
+      if (components[i].id == id) return &components[i];
+    return nullptr;
+  }
+  bool HasTable(const Component& component) const {
+    return component.table < 4 && tables[component.table];
+  }
+  bool Whole() const {
+    return std::all_of(components.begin(), components.begin() + count,
+                       [&](const Component& c) { return c.decoded && HasTable(c); });
+  }
+};
+
+// Three faults of the JPG decoder that a hostile file reaches: it builds each Huffman table into
 // arrays of 256 codes without checking that the table's sixteen counts add up to no more than
-// that, and it decodes a scan with tables that no DHT segment defined (memory it never set).
-// This walks the file's markers as the decoder meets them (tables may also come between the
-// scans of a progressive picture) and refuses a file with either. On the way it counts the bytes
-// that hold the picture: nothing after the end marker, no application data or comments.
+// that; it decodes a scan with tables that no DHT segment defined (memory it never set); and what
+// JpegFrame tells. This walks the file's markers as the decoder meets them (tables may also come
+// between the scans of a progressive picture) and refuses a file with any of them. On the way it
+// counts the bytes that hold the picture: nothing after the end marker, no application data or
+// comments.
 JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
   JpegWalk walk;
   const std::size_t size = bytes.size();
@@ -89,6 +134,7 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
   while (pos < size && bytes[pos] == 0xFF) ++pos;
   ++pos;
   bool defined[2][4] = {};  // [DC, AC][table]
+  JpegFrame frame;
   bool progressive = false;
   const auto refuse = [&] {
     walk.safe = false;
@@ -116,6 +162,8 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
         left -= 17 + static_cast<long>(codes);
       }
     }
+    if (marker == 0xDB) frame.ReadTables(at, pos, length);
+    if (marker >= 0xC0 && marker <= 0xC2) frame.ReadFrame(at, pos);
     if (marker == 0xC2) progressive = true;
     if (marker == 0xDA) {
       // The tables each component of the scan uses: baseline scans both, progressive scans the
@@ -130,6 +178,12 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
         const bool needsDc = !progressive || (dcScan && firstPass);
         const bool needsAc = !progressive || !dcScan;
         if ((needsDc && !defined[0][dc]) || (needsAc && !defined[1][ac])) return refuse();
+        // A first DC pass sets every block of its components; a sequential scan also takes
+        // their quantisation tables (a progressive picture's, at its end).
+        JpegFrame::Component* component = frame.Find(at(pos + 3 + 2 * i));
+        if (!component) return walk;  // the decoder refuses the scan
+        if (!progressive && !frame.HasTable(*component)) return refuse();
+        component->decoded = component->decoded || needsDc;
       }
     }
     if (length < 2) break;  // the decoder gives up here
@@ -145,6 +199,7 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
     }
   }
   walk.pictureBytes = std::min(pos + 1, size) - skipped;
+  if (!frame.Whole()) walk.safe = false;
   return walk;
 }
 

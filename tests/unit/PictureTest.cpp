@@ -446,6 +446,47 @@ TEST(Picture, AProgressiveJpegWithoutItsFirstDcPassIsRefused) {
   EXPECT_EQ(error, PictureError::NotAPicture);
 }
 
+// A frame component that no scan decodes, or whose quantisation table no DQT segment defined:
+// the decoder would show memory it never set.
+TEST(Picture, AJpegWhoseSamplesOrTablesNoSegmentSetsIsRefused) {
+  const auto markerAt = [](const std::vector<std::uint8_t>& b, unsigned marker) {
+    for (std::size_t p = 0; p + 1 < b.size(); ++p)
+      if (b[p] == 0xFF && b[p + 1] == marker) return p;
+    return b.size();
+  };
+  // Cut before the first scan, the end marker after the cut.
+  const auto withoutScans = [&](std::vector<std::uint8_t> b) {
+    b.resize(markerAt(b, 0xDA));
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+  };
+  // The last component of the frame takes table 3, which no segment defines.
+  const auto undefinedTable = [&](unsigned frameMarker, std::vector<std::uint8_t> b) {
+    const std::size_t frame = markerAt(b, frameMarker);
+    b.at(frame + 12 + 3 * (b.at(frame + 9) - 1u)) = 3;
+    return b;
+  };
+  const auto withoutTables = [&](std::vector<std::uint8_t> b) {
+    const std::size_t at = markerAt(b, 0xDB);
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+            b.begin() + static_cast<std::ptrdiff_t>(at + 2 + (b.at(at + 2) << 8 | b.at(at + 3))));
+    return b;
+  };
+  const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+      {"sequential, no scan", withoutScans(ReadJpeg("baseline_420.jpg"))},
+      {"progressive, no scan", withoutScans(ReadJpeg("progressive_420.jpg"))},
+      {"sequential, a table undefined", undefinedTable(0xC0, ReadJpeg("baseline_420.jpg"))},
+      {"progressive, a table undefined", undefinedTable(0xC2, ReadJpeg("progressive_420.jpg"))},
+      {"grey, no tables", withoutTables(ReadJpeg("grey.jpg"))},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    PictureError error = PictureError::None;
+    EXPECT_FALSE(DecodePicture(bytes, &error));
+    EXPECT_EQ(error, PictureError::NotAPicture);
+  }
+}
+
 // A restart interval whose data is short: the decoder would run into the restart marker.
 TEST(Picture, AJpegWithARestartIntervalCutShortIsRefused) {
   const std::vector<std::uint8_t> whole = ReadJpeg("restart_1.jpg");
