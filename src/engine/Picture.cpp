@@ -212,8 +212,8 @@ bool IsJpeg(std::span<const std::uint8_t> bytes) {
 // What a BMP's headers say. Those of 16, 24 or 32 bits a pixel go to stb_image; those with a
 // palette (1, 4 or 8 bits, uncompressed or run-length coded) we decode ourselves: stb_image does
 // not decode run-length codes, and it leaves the palette entries that a file does not give unset
-// (an OS/2 header's last four always, it counts them from the wrong place), so a pixel of such
-// an index would show whatever its memory held.
+// (with an OS/2 header it also reads four entries too few), so a pixel of such an index would
+// show whatever its memory held.
 struct Bmp {
   int width = 0, height = 0;
   bool topDown = false;
