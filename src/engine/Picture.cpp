@@ -22,18 +22,24 @@ namespace {
 // would grow its buffer for them up to 4 GB.
 thread_local std::size_t decoderAllocationCap = SIZE_MAX;
 
+// The decoder's memory starts as zeros, so that where a damaged file makes it read bytes it never
+// wrote (a PNG copying from a distance of 0, which deflate does not have) it reads zeros, not
+// whatever the memory held before.
 void* DecoderMalloc(std::size_t n) {
-  return n > decoderAllocationCap ? nullptr : std::malloc(n);
+  return n > decoderAllocationCap ? nullptr : std::calloc(1, n);
 }
-void* DecoderRealloc(void* p, std::size_t n) {
-  return n > decoderAllocationCap ? nullptr : std::realloc(p, n);
+void* DecoderRealloc(void* p, std::size_t old, std::size_t n) {
+  if (n > decoderAllocationCap) return nullptr;
+  auto* grown = static_cast<std::uint8_t*>(std::realloc(p, n));
+  if (grown && n > old) std::fill(grown + old, grown + n, std::uint8_t{0});
+  return grown;
 }
 
 }  // namespace
 }  // namespace kordava
 
 #define STBI_MALLOC(n) kordava::DecoderMalloc(n)
-#define STBI_REALLOC(p, n) kordava::DecoderRealloc(p, n)
+#define STBI_REALLOC_SIZED(p, old, n) kordava::DecoderRealloc(p, old, n)
 #define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG

@@ -190,6 +190,53 @@ TEST(PictureFormats, HeadersThatClaimTooMuchAreRefusedBeforeDecoding) {
   EXPECT_TRUE(DecodePicture(strip, &error, kViewerLimits));
 }
 
+// An 8 x 1 RGB PNG whose compressed data is one literal (the row's filter byte) and then a copy of
+// all 24 colour bytes from a distance of 0, a distance code (30) that deflate does not have: the
+// decoder copies the bytes it is about to write, which it never set.
+Bytes PngCopyingFromNowhere() {
+  Bytes deflate;
+  unsigned bits = 0, count = 0;
+  const auto put = [&](unsigned value, unsigned n) {  // n bits, least significant first
+    for (unsigned i = 0; i < n; ++i) {
+      bits |= (value >> i & 1) << count;
+      if (++count == 8) deflate.push_back(static_cast<std::uint8_t>(bits)), bits = count = 0;
+    }
+  };
+  const auto code = [&](unsigned value, unsigned n) {  // a Huffman code, most significant first
+    for (unsigned i = n; i-- > 0;) put(value >> i & 1, 1);
+  };
+  put(1, 1), put(1, 2);           // the last block, fixed codes
+  code(0x30, 8);                  // literal 0
+  code(270 - 256, 7), put(1, 2);  // length 24
+  code(30, 5);                    // distance code 30
+  code(0, 7);                     // end of block
+  if (count) deflate.push_back(static_cast<std::uint8_t>(bits));
+  Bytes data = {0x78, 0x01};
+  data.insert(data.end(), deflate.begin(), deflate.end());
+  data.insert(data.end(), 4, 0);  // the check sum, which the decoder does not read
+  Bytes png = Png(8, 1, Bytes(8 * 4, 255));
+  png.resize(33);  // the signature and the header chunk: 8 x 1, 8 bits, RGBA
+  png[25] = 2;     // RGB
+  const auto chunk = [&](const char* type, const Bytes& content) {
+    for (int k = 0; k < 4; ++k)
+      png.push_back(static_cast<std::uint8_t>(content.size() >> (24 - 8 * k)));
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), content.begin(), content.end());
+    png.insert(png.end(), 4, 0);  // nor this one
+  };
+  chunk("IDAT", data);
+  chunk("IEND", {});
+  return png;
+}
+
+TEST(PictureFormats, BytesTheDecoderNeverWroteAreZeros) {
+  const auto picture = DecodePicture(PngCopyingFromNowhere());
+  ASSERT_TRUE(picture);
+  Bytes black;
+  for (int i = 0; i < 8; ++i) black.insert(black.end(), {0, 0, 0, 255});
+  EXPECT_EQ(picture->rgba, black);
+}
+
 // The GIF decoder's three canvases take nine bytes a pixel; a canvas is capped so that they take
 // no more than the largest picture's pixels.
 TEST(PictureFormats, AGifCanvasIsCappedForTheDecodersThreeCanvases) {
