@@ -620,8 +620,10 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   if (const auto bmp = ParseBmp(bytes); bmp && bmp->paletted) return DecodePaletted(*bmp);
   int decodedWidth = 0, decodedHeight = 0, channels = 0;
   // Eight bytes a pixel (16-bit channels) and a row's filter byte cover every buffer the
-  // decoder needs for a picture of this size.
-  decoderAllocationCap = (static_cast<std::size_t>(width) + 1) * height * 8 + (1 << 20);
+  // decoder needs for a picture of this size, but the one that gathers a PNG's compressed data:
+  // it doubles until the data fits, to twice the file at most.
+  decoderAllocationCap =
+      std::max((static_cast<std::size_t>(width) + 1) * height * 8 + (1 << 20), 2 * bytes.size());
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                           &decodedWidth, &decodedHeight, &channels, 4);
   decoderAllocationCap = SIZE_MAX;

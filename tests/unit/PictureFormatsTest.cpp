@@ -237,6 +237,36 @@ TEST(PictureFormats, BytesTheDecoderNeverWroteAreZeros) {
   EXPECT_EQ(picture->rgba, black);
 }
 
+// A PNG's compressed data may be larger than its pixels (a 16-bit photograph, or here 16 x 16
+// pixels behind 1.1 MB of empty stored blocks), in many chunks that the decoder gathers in a
+// buffer it doubles.
+TEST(PictureFormats, APngWhoseDataOutweighsItsPixelsDecodes) {
+  Bytes rgba(16 * 16 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 7);
+  const Bytes png = Png(16, 16, rgba);
+  // The one image data chunk follows the signature and the header chunk; its zlib stream begins
+  // with two bytes of header, and an empty stored block on a byte boundary is 0, 0, 0, 0xFF, 0xFF.
+  const auto at = [&](std::size_t i) { return png.begin() + static_cast<std::ptrdiff_t>(i); };
+  const std::size_t length = png[33] << 24 | png[34] << 16 | png[35] << 8 | png[36];
+  Bytes data(at(41), at(43));
+  for (int i = 0; i < 220000; ++i) data.insert(data.end(), {0, 0, 0, 0xFF, 0xFF});
+  data.insert(data.end(), at(43), at(41 + length));
+  Bytes padded(png.begin(), at(33));
+  for (std::size_t from = 0; from < data.size(); from += 8192) {
+    const std::size_t n = std::min<std::size_t>(8192, data.size() - from);
+    for (int k = 0; k < 4; ++k) padded.push_back(static_cast<std::uint8_t>(n >> (24 - 8 * k)));
+    padded.insert(padded.end(), {'I', 'D', 'A', 'T'});
+    padded.insert(padded.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                  data.begin() + static_cast<std::ptrdiff_t>(from + n));
+    padded.insert(padded.end(), 4, 0);  // the check sum, which the decoder does not read
+  }
+  padded.insert(padded.end(), at(45 + length), png.end());  // the end chunk
+  PictureError error = PictureError::None;
+  const auto picture = DecodePicture(padded, &error);
+  ASSERT_TRUE(picture) << static_cast<int>(error);
+  EXPECT_EQ(picture->rgba, rgba);
+}
+
 // The GIF decoder's three canvases take nine bytes a pixel; a canvas is capped so that they take
 // no more than the largest picture's pixels.
 TEST(PictureFormats, AGifCanvasIsCappedForTheDecodersThreeCanvases) {
