@@ -2,11 +2,12 @@
 """Writes the hostile pictures of the picture fuzzer's seed corpus (tests/fuzz/corpus/picture/):
 BMPs whose palettes are shorter than their pixels' indices reach, OS/2 and top-down BMPs, a BMP
 header claiming a billion pixels a row, a TGA one byte short of its pixels, a GIF whose canvas
-the decoder would hold three times over, and JPGs (from tests/data/jpeg/) without a scan or with
-a quantisation table that nothing defines. Standard library only; run it again to re-make
-them."""
+the decoder would hold three times over, JPGs (from tests/data/jpeg/) without a scan or with a
+quantisation table that nothing defines, and a PNG that copies from a distance of 0. Standard
+library only; run it again to re-make them."""
 
 import struct
+import zlib
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -55,6 +56,29 @@ def jpeg_table_undefined(jpeg):
     return jpeg[:at] + b"\x03" + jpeg[at + 1:]
 
 
+def png_copying_from_nowhere():
+    """An 8 x 1 RGB PNG: the row's filter byte, then its 24 bytes copied from a distance of 0
+    (distance code 30, which deflate does not have), in one block of fixed codes."""
+    bits = []
+    def put(value, n):  # least significant bit first
+        bits.extend((value >> i) & 1 for i in range(n))
+    def code(value, n):  # a Huffman code, most significant bit first
+        bits.extend((value >> i) & 1 for i in reversed(range(n)))
+    put(1, 1), put(1, 2)          # the last block, fixed codes
+    code(0x30, 8)                 # literal 0
+    code(270 - 256, 7), put(1, 2)  # length 24
+    code(30, 5)                   # distance code 30
+    code(0, 7)                    # end of block
+    bits += [0] * (-len(bits) % 8)
+    deflate = bytes(sum(bit << i for i, bit in enumerate(bits[at:at + 8]))
+                    for at in range(0, len(bits), 8))
+    def chunk(kind, content):
+        return (struct.pack(">I", len(content)) + kind + content +
+                struct.pack(">I", zlib.crc32(kind + content)))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", b"\x78\x01" + deflate + bytes(4)) + chunk(b"IEND", b""))
+
+
 FIXTURES = {
     # Two entries for indices up to 255: the decoder would read the rest of its palette unset.
     "bmp-palette-short.bmp": bmp(4, 2, 8, [(255, 0, 0), (0, 255, 0)],
@@ -72,6 +96,7 @@ FIXTURES = {
     # The decoder would show the memory of samples that no scan set, or of a table never read.
     "jpg-no-scan.jpg": jpeg_without_scans(BASELINE),
     "jpg-table-undefined.jpg": jpeg_table_undefined(BASELINE),
+    "png-distance-zero.png": png_copying_from_nowhere(),
 }
 
 for name, content in FIXTURES.items():
