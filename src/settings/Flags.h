@@ -2,6 +2,7 @@
 // flags every XScreenSaver hack accepts, and the program's own (--delay, --help).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,21 @@ struct FlagOptions {
   std::vector<std::string> warnings;
 };
 
+// An on/off setting takes its flag alone (and --no-flag); a bar's flag takes a whole number from
+// BarLow to BarHigh; the others take a word or a path.
+inline bool IsOnOff(const SettingInfo& info) {
+  return info.type == SettingType::Truth || info.type == SettingType::ExactlyOne;
+}
+inline bool IsBar(const SettingInfo& info) {
+  return info.barLeft != info.barRight;
+}
+inline std::int16_t BarLow(const SettingInfo& info) {
+  return std::min(info.barLeft, info.barRight);
+}
+inline std::int16_t BarHigh(const SettingInfo& info) {
+  return std::max(info.barLeft, info.barRight);
+}
+
 // Reads the arguments after the program's name. "--x" and "-x" are the same flag, and a value
 // may follow as the next argument or after "=". A bad value is warned about and the setting
 // keeps its default; an unknown flag is warned about and skipped.
@@ -34,5 +50,7 @@ std::string FlagsHelp();
 
 // The render mode's names on the command line, for the stored "1", "2" and "3".
 inline constexpr std::string_view kModeNames[] = {"points", "wire", "solid"};
+// The same modes as XScreenSaver's settings page names them.
+inline constexpr std::string_view kModeLabels[] = {"Bodový model", "Drátový model", "Pevný model"};
 
 }  // namespace kordava

@@ -58,7 +58,10 @@ wait_gone() {  # PID SECONDS; says how long it took
 
 echo "== the daemon runs kordava and ends it"
 mkdir -p "$work/home"
-cat > "$work/home/.xscreensaver" <<XSS
+# The user's first ~/.xscreensaver, as the package's helper makes it (the system's list with
+# Kordava first), with the daemon told to blank at once with that first entry.
+HOME="$work/home" "$work/usr/bin/kordava-add-to-xscreensaver" "$program" >/dev/null
+cat >> "$work/home/.xscreensaver" <<XSS
 timeout: 0:01:00
 cycle: 0:00:00
 lock: False
@@ -68,9 +71,6 @@ splash: False
 fade: False
 unfade: False
 dpmsEnabled: False
-programs: \\
-  GL: "Kordava" $program --root \\n\\
-
 XSS
 chown -R 65534:65534 "$work/home"
 as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$work/home"
