@@ -20,7 +20,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 // keeps nothing to save, and the X server frees what the connection held.
 constexpr long kStopGraceNanoseconds = 250'000'000;
 timer_t stopTimer{};
-bool stopTimerMade = false;
+volatile std::sig_atomic_t stopTimerArmable = 0;  // from its making until the process ends itself
 // Set by the error handler: the window (or its drawable) is gone. One window a process.
 bool windowGone = false;
 // GLX's first error code on the display; its errors count from there (the GLX protocol's
@@ -56,7 +56,7 @@ int OnXIoError(Display*) {
 void OnStopSignal(int) {
   if (stopSignal) return;
   stopSignal = 1;
-  if (stopTimerMade) {
+  if (stopTimerArmable) {
     itimerspec due{};
     due.it_value.tv_nsec = kStopGraceNanoseconds;
     timer_settime(stopTimer, 0, &due, nullptr);
@@ -205,13 +205,14 @@ void InstallStopSignals() {
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGALRM;
-  stopTimerMade = timer_create(CLOCK_MONOTONIC, &event, &stopTimer) == 0;
+  stopTimerArmable = timer_create(CLOCK_MONOTONIC, &event, &stopTimer) == 0;
   handle(SIGTERM, OnStopSignal);
   handle(SIGINT, OnStopSignal);
 }
 
 void StopSignalsHandled() {
-  if (!stopTimerMade) return;
+  if (!stopTimerArmable) return;
+  stopTimerArmable = 0;
   const itimerspec never{};
   timer_settime(stopTimer, 0, &never, nullptr);
 }
