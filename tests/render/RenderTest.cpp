@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -368,6 +369,34 @@ TEST(Render, AModelOfEveryFormatStandsUprightInTheMiddle) {
   }
 }
 
+TEST(Render, AConcaveFaceDrawnSolidLeavesItsNotchBlack) {
+  // A U as one OBJ face, 3 wide and 3 high with a notch 1 wide and 2 deep from the top, Y up and
+  // facing the viewer; its first corner is the bottom left one, from which a fan would fill the
+  // notch.
+  const std::vector<float> u = {0, 0, 0, 3, 0, 0, 3, 3, 0, 2, 3, 0,
+                                2, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0};
+  SceneOptions o;
+  o.fillMode = 3;
+  o.model = WriteTemp("u.obj", tools::BytesOf(tools::ObjText(u, {{0, 1, 2, 3, 4, 5, 6, 7}})));
+  const Pixels p = Draw(o);
+  std::filesystem::remove(o.model);
+  const Pixels::Box box = p.LitBox(0, 0, kWidth, kHeight);
+  ASSERT_FALSE(box.Empty()) << "nothing drawn";
+  const int width = box.right - box.left, height = box.bottom - box.top;
+  EXPECT_NEAR(width, height, 2);
+  // The notch, a little in from its edges, is black; the arms and the base beside it are lit.
+  const auto at = [&](double x, double y) {  // in thirds of the U, from its top left
+    return std::pair{box.left + static_cast<int>(x * width / 3),
+                     box.top + static_cast<int>(y * height / 3)};
+  };
+  const auto [notchLeft, notchTop] = at(1.1, 0);
+  const auto [notchRight, notchBottom] = at(1.9, 1.9);
+  EXPECT_EQ(p.LitCount(notchLeft, notchTop, notchRight, notchBottom), 0) << "the notch is filled";
+  for (const auto& [x, y] : {at(0.5, 0.5), at(2.5, 0.5), at(1.5, 2.5)}) {
+    EXPECT_TRUE(p.Lit(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(Render, TheFpsFigureShowsOnlyWhenOn) {
   SceneOptions o;
   EXPECT_EQ(Draw(o).LitCount(0, 0, 80, 24), 0);
@@ -391,6 +420,19 @@ TEST(Render, EachViewportShowsTheModelWholeAndCentredTheFiguresOnlyThePrimary) {
   EXPECT_EQ(figures.LitCount(0, 0, 80, 24), plain.LitCount(0, 0, 80, 24));
   EXPECT_GT(figures.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24),
             plain.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24) + 40);
+}
+
+TEST(Render, AViewportOverAnotherStartsOnItsOwnBlackAndDepth) {
+  // Mirrored monitors of different sizes: the second viewport lies over part of the first.
+  const Viewport whole{0, 0, kWidth, kHeight, true}, left{0, 0, kWidth / 2, kHeight, false};
+  SceneOptions o;
+  o.viewports = {{left}};
+  const Pixels alone = Draw(o);
+  o.viewports = {{whole, left}};
+  const Pixels over = Draw(o);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth / 2; ++x)
+      ASSERT_EQ(std::memcmp(over.At(x, y), alone.At(x, y), 4), 0) << x << "," << y;
 }
 
 TEST(Render, OneViewportOverTheWholeWindowIsTheSamePictureAsNone) {
