@@ -477,8 +477,12 @@ void EngineState::Release() {
     }
     context.reset();
   }
-  // Whatever was left in the driver went with the context.
-  for (const auto& mesh : meshes) mesh->data_->buffers = {};
+  // Whatever was left in the driver went with the context. A preparation still under way (its
+  // window went before it was drawn) is waited for: no thread of the engine outlives it.
+  for (const auto& mesh : meshes) {
+    mesh->data_->buffers = {};
+    mesh->data_->building = {};
+  }
   buffers = {};
   textures.clear();
   meshes.clear();

@@ -104,7 +104,7 @@ std::string SquareFile(bool towardsCamera) {
 }
 
 // An offscreen context that offers nothing beyond OpenGL 1.1's functions, as some drivers do.
-class PlainGl11 final : public GlContext {
+class PlainGl11 : public GlContext {
  public:
   PlainGl11() : inner_(CreateOffscreenContext(kWidth, kHeight)) {}
   bool Usable() const override { return inner_->Usable(); }
@@ -626,6 +626,45 @@ TEST_F(SaverRun, ThePreviewShowsTheModelWholeAndCentredAtMostThirtyTimesASecond)
   ASSERT_FALSE(frames.empty());
   ExpectWholeAndCentred(frames.back(), 0, 0, kPreviewWidth, kPreviewHeight);
   EXPECT_NE(frames.front().rgba, frames.back().rgba) << "the model did not turn";
+}
+
+int ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// An offscreen context whose window goes when the test says.
+class VanishingContext final : public PlainGl11 {
+ public:
+  explicit VanishingContext(const bool& gone) : gone_(gone) {}
+  bool Usable() const override { return !gone_ && PlainGl11::Usable(); }
+
+ private:
+  const bool& gone_;
+};
+
+TEST_F(SaverRun, AModelBeingPreparedWhenTheWindowGoesIsDoneWithBeforeTheProcessEnds) {
+  // Big enough that its preparation, which the first frame starts, outlasts the run; the window
+  // goes at the first look at the events, before the frame is drawn.
+  tools::Triangles triangles;
+  for (int i = 0; i < 400000; ++i)
+    triangles.insert(triangles.end(), {0, 0, float(i), 1, 0, float(i), 0, 1, float(i)});
+  const std::string model = WriteTemp("many.stl", tools::BinaryStl(triangles));
+  host.store.Write("Model", model);
+  host.store.Write("Textura", "/nonexistent/texture.jpg");  // nothing to decode meanwhile
+  host.presentFiles = {model};
+  bool gone = false;
+  form.UseContextFactory(
+      [&gone](WindowHandle) { return std::make_unique<VanishingContext>(gone); });
+  host.onPump = [&] {
+    gone = true;
+    form.Form_Unload();
+  };
+  CreateOffscreenContext(kWidth, kHeight);  // the driver's threads, which stay
+  const int before = ThreadCount();
+  EXPECT_EQ(Run(), 0);
+  std::filesystem::remove(model);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 }  // namespace
