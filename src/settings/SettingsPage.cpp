@@ -54,8 +54,8 @@ std::string Slider(const SettingInfo& info) {
          Attribute("arg", Flag(info) + " %") + Attribute("_label", info.pageLabel) +
          Attribute("_low-label", info.pageLow) + Attribute("_high-label", info.pageHigh) +
          Attribute("low", std::to_string(BarLow(info))) +
-         Attribute("high", std::to_string(BarHigh(info))) +
-         Attribute("default", info.defaultText) + "/>\n";
+         Attribute("high", std::to_string(BarHigh(info))) + Attribute("default", info.defaultText) +
+         "/>\n";
 }
 
 // A box starts checked only without arg-set, so the flag it sends is the one away from the
@@ -63,8 +63,7 @@ std::string Slider(const SettingInfo& info) {
 std::string CheckBox(const SettingInfo& info) {
   const bool on = info.defaultText == "1";
   return "  <boolean" + Attribute("id", IdOf(info)) + Attribute("_label", info.pageLabel) +
-         (on ? Attribute("arg-unset", Flag(info, "--no-"))
-             : Attribute("arg-set", Flag(info))) +
+         (on ? Attribute("arg-unset", Flag(info, "--no-")) : Attribute("arg-set", Flag(info))) +
          "/>\n";
 }
 
