@@ -681,6 +681,31 @@ TEST_F(SettingsDialog, AModelOfEveryFormatChosenThroughAllFilesIsCounted) {
   EXPECT_EQ(StoredSetting(L"Model"), last);
 }
 
+TEST_F(SettingsDialog, AGltfBufferIsReadOnlyFromInsideTheModelsFolder) {
+  using namespace kordava::tools;
+  const GltfParts square = GltfMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {0, 1, 2, 0, 2, 3});
+  MakeFile(L"square buffer.bin", std::string(square.bin.begin(), square.bin.end()));
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    const wchar_t* name;
+    const char* uri;
+    int triangles;
+  } cases[] = {{L"beside.gltf", "square%20buffer.bin", 2},
+               {L"climbing.gltf", "..%5Ckordava-e2e%5Csquare%20buffer.bin", 0},
+               {L"device.gltf", "NUL.bin", 0},
+               {L"beside again.gltf", "./square%20buffer.bin", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    Click(GetDlgItem(dialog, IDC_Label11));
+    ChooseFile(program, MakeFile(c.name, GltfJson(square, c.uri)), true);
+    EXPECT_TRUE(Shows(dialog, IDC_Label20, L"Počet poligonů : " + std::to_wstring(c.triangles)));
+  }
+  Click(GetDlgItem(dialog, IDC_Label1));
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
 TEST_F(SettingsDialog, OpensTheViewerOnItsOwnAndTheAboutBoxOwnedByTheDialog) {
   ClearSettings();  // the default texture and model beside the program
   Program program(L"/c");

@@ -96,11 +96,13 @@ std::optional<FileTime> HostX11::FileModified(std::string_view path) const {
 void HostX11::DoEndProcess(int exitCode) {
   window_.Disconnect();
   std::fflush(nullptr);
+  StopSignalsHandled();
   std::exit(exitCode);
 }
 
 void HostX11::DoFatal(std::string_view message) {
   std::fprintf(stderr, "kordava: %.*s\n", static_cast<int>(message.size()), message.data());
+  StopSignalsHandled();
   std::exit(1);
 }
 
