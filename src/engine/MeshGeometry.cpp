@@ -451,7 +451,8 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
   if (smooth && model.normals.size() == vertices * 3) given = std::move(model.normals);
   out.indices = std::move(model.indices);
   model = {};
-  const std::size_t threads = ThreadsFor(faces);
+  // Where the first slices are drawn while the rest are built, the drawing keeps a processor.
+  const std::size_t threads = std::max<std::size_t>(ThreadsFor(faces) - progress.Slicing(), 1);
   if (!given.empty() && GivenNormals(given, threads, out.normals)) return out;
   out.normals = std::vector<float>();
   if (!anyGroups && given.empty()) {
