@@ -24,6 +24,7 @@
 #include "engine/SystemMemory.h"
 
 namespace kordava {
+namespace {
 
 // Where a mesh's arrays lie: the lists of its MeshArrays, or a part of them that is still built.
 struct ArrayPlaces {
@@ -80,6 +81,8 @@ class ArraysFeed final : public BuildListener {
   std::size_t ready_ = 0;
   bool ended_ = false;
 };
+
+}  // namespace
 
 struct MeshData {
   ModelData model;  // the reader's, until the first draw prepares it
