@@ -1,9 +1,11 @@
 // The Linux program's entry: the flags become the settings, the X window is chosen, and Form1
-// runs the saver as on Windows, its frames through GLX.
+// runs the saver as on Windows, its frames through GLX; on a Wayland desktop EntryWayland.cpp
+// takes over.
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "platform/linux/HostX11.h"
 #include "platform/linux/WindowX11.h"
+#include "saver/EntryWayland.h"
 #include "saver/Form1X11.h"
 #include "saver/SaverScene.h"
 #include "settings/Flags.h"
@@ -40,6 +43,11 @@ void KeepDriversLoaded() {
 void KeepDriversLoaded() {}
 #endif
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +59,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string programFolder = LinuxProgramFolder(argv[0]);
+    if (UsesWayland(options, IsSet("WAYLAND_DISPLAY"), IsSet("XSCREENSAVER_WINDOW")))
+      return RunWayland(options, programFolder, KeepDriversLoaded);
     AddDefaultPaths(options.settings, LinuxAssetFolder(programFolder));
     InstallStopSignals();
     WindowX11 window(options);

@@ -10,6 +10,8 @@ namespace {
 
 // A frame period longer than this is surely a mistake (ten seconds).
 constexpr long kLongestDelay = 10'000'000;
+// An idle time longer than a day is surely a mistake.
+constexpr long kLongestIdle = 86'400;
 
 std::string Dashed(std::string_view name) {
   return "--" + std::string(name);
@@ -79,7 +81,14 @@ class Parser {
   explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
   FlagOptions Run() {
-    while (next_ < arguments_.size()) One(arguments_[next_++]);
+    while (next_ < arguments_.size()) {
+      const std::size_t first = next_;
+      passOn_ = true;
+      One(arguments_[next_++]);
+      if (passOn_)
+        options_.saverArguments.insert(options_.saverArguments.end(), arguments_.begin() + first,
+                                       arguments_.begin() + next_);
+    }
     return std::move(options_);
   }
 
@@ -123,6 +132,20 @@ class Parser {
           Warn("kordava: --delay needs microseconds from 0 to " + std::to_string(kLongestDelay) +
                ", not \"" + *text + "\"; the default pace is used");
       }
+    } else if (name == "wayland") {
+      options_.wayland = true;
+    } else if (name == "idle") {
+      passOn_ = false;
+      if (const auto text = Value(name)) {
+        const auto seconds = WholeNumber(*text);
+        if (seconds && *seconds >= 1 && *seconds <= kLongestIdle)
+          options_.idleSeconds = static_cast<unsigned>(*seconds);
+        else
+          Warn("kordava: --idle needs seconds from 1 to " + std::to_string(kLongestIdle) +
+               ", not \"" + *text + "\"; ignored");
+      }
+    } else if (name == "write-config") {
+      options_.writeConfig = true;
     } else if (name == "install" || name == "noinstall") {
       // A colormap matters only to the window's creator; the window is true colour anyway.
     } else if (name == "visual") {
@@ -174,6 +197,7 @@ class Parser {
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   std::optional<std::string> inlineValue_;
+  bool passOn_ = true;  // the argument goes on to the saver the idle waiter starts
   FlagOptions options_;
 };
 
@@ -183,10 +207,17 @@ FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();
 }
 
+bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet) {
+  if (options.wayland || options.idleSeconds) return true;
+  const bool windowNamed = options.ownWindow || options.windowId || options.root || saverWindowSet;
+  return waylandDisplaySet && !windowNamed;
+}
+
 std::string FlagsHelp() {
   std::string text =
       "Usage: kordava [options]\n"
-      "A textured 3D model turning on a black screen, as an XScreenSaver hack.\n\n";
+      "A textured 3D model turning on a black screen: an XScreenSaver hack on X11, a saver\n"
+      "over every output on Wayland.\n\n";
   auto line = [&text](std::string flag, std::string_view meaning) {
     flag.resize(std::max<std::size_t>(flag.size() + 2, 32), ' ');
     text += "  " + flag + std::string(meaning) + "\n";
@@ -215,8 +246,19 @@ std::string FlagsHelp() {
   line("--window-id ID", "draw in this window");
   line("--window", "draw in a window of its own (a key or a click closes it)");
   line("--root", "draw on the root window");
+  line("--wayland",
+       "cover every output of the Wayland desktop (the default where WAYLAND_DISPLAY is set "
+       "and no window is named)");
+  line("--idle SECONDS",
+       "on Wayland, wait for the seat to be idle that long, show the saver, "
+       "and wait again");
+  line("--write-config", "write the settings given with it into the settings file");
   line("--help", "this text");
   text += "\nAlso accepted: -install, -noinstall, -visual V. Each flag may start with - or --.\n";
+  text +=
+      "On Wayland the settings file $XDG_CONFIG_HOME/kordava/kordava.conf (~/.config/kordava/\n"
+      "kordava.conf by default) is read first, one \"flag = value\" a line (speed-x = 20,\n"
+      "mode = wire, fps = on); flags on the command line win.\n";
   return text;
 }
 

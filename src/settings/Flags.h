@@ -19,7 +19,12 @@ struct FlagOptions {
   bool ownWindow = false;                 // --window
   bool root = false;                      // --root
   std::optional<long> delayMicroseconds;  // --delay: the time from one frame to the next
+  bool wayland = false;                   // --wayland
+  std::optional<unsigned> idleSeconds;    // --idle SECONDS: wait for the seat to be idle
+  bool writeConfig = false;               // --write-config: the settings file takes the flags
   bool help = false;
+  // The arguments without --idle and its value: the saver's, when the idle waiter starts it.
+  std::vector<std::string> saverArguments;
   // One line for stderr for each flag that was not understood or held a bad value.
   std::vector<std::string> warnings;
 };
@@ -28,6 +33,11 @@ struct FlagOptions {
 // may follow as the next argument or after "=". A bad value is warned about and the setting
 // keeps its default; an unknown flag is warned about and skipped.
 FlagOptions ParseFlags(const std::vector<std::string>& arguments);
+
+// Whether the program draws on Wayland rather than X11: when asked (--wayland, --idle), or when
+// a Wayland display is there and nothing names an X window (no --window, --window-id, --root,
+// no XSCREENSAVER_WINDOW from the daemon).
+bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet);
 
 // The text of --help: every flag with its values and its default.
 std::string FlagsHelp();
