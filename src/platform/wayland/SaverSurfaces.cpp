@@ -7,6 +7,7 @@
 #include <wayland-egl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
 #include "engine/Engine3D.h"
@@ -29,6 +30,7 @@ struct OutputSurface {
   bool configured = false;
   bool closed = false;
   wl_callback* frame = nullptr;  // the compositor has not yet asked for the next frame
+  std::chrono::steady_clock::time_point presented;
   wl_egl_window* window = nullptr;
   EGLSurface egl = EGL_NO_SURFACE;
   int pixelWidth = 0, pixelHeight = 0;
@@ -36,6 +38,10 @@ struct OutputSurface {
 };
 
 namespace {
+
+// A surface whose frame callback has not come for this long is not shown (its output is off or
+// hidden): the frames no longer wait for it.
+constexpr auto kStalled = std::chrono::milliseconds(250);
 
 constexpr std::uint32_t kAllEdges =
     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
@@ -65,8 +71,8 @@ struct SurfaceListeners {
   static constexpr zwlr_layer_surface_v1_listener kLayer{LayerConfigure, LayerClosed};
 
   // A toplevel's size comes first, its surface's serial closes the round.
-  static void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width,
-                                std::int32_t height, wl_array*) {
+  static void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height,
+                                wl_array*) {
     Of(data).width = width;
     Of(data).height = height;
   }
@@ -130,9 +136,9 @@ void SaverSurfaces::Add(WaylandOutput& output) {
       wl_surface_get_version(s->surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
     wl_surface_set_buffer_scale(s->surface, output.scale);
   if (client_.LayerShell()) {
-    s->layer = zwlr_layer_shell_v1_get_layer_surface(client_.LayerShell(), s->surface,
-                                                     output.output,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "kordava");
+    s->layer =
+        zwlr_layer_shell_v1_get_layer_surface(client_.LayerShell(), s->surface, output.output,
+                                              ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "kordava");
     zwlr_layer_surface_v1_add_listener(s->layer, &SurfaceListeners::kLayer, s.get());
     zwlr_layer_surface_v1_set_anchor(s->layer, kAllEdges);
     zwlr_layer_surface_v1_set_size(s->layer, 0, 0);
@@ -245,17 +251,32 @@ class WaylandContext final : public GlContext {
 
   bool Usable() const override { return true; }
 
+  // The frames keep the pace of one surface, the first that the compositor shows, so that the
+  // model turns as fast on many outputs as on one; every other surface ready by then is drawn
+  // in the same frame.
   std::vector<FrameSurface> BeginFrame() override {
     for (;;) {
       const std::vector<OutputSurface*> ready = surfaces_.Prepare();
-      if (!ready.empty()) {
+      const auto now = std::chrono::steady_clock::now();
+      const OutputSurface* pacer = nullptr;
+      for (const auto& s : surfaces_.surfaces_)
+        if (s->egl != EGL_NO_SURFACE && (!s->frame || now - s->presented < kStalled)) {
+          pacer = s.get();
+          break;
+        }
+      if (!ready.empty() && (!pacer || !pacer->frame)) {
         std::vector<FrameSurface> frame;
         const OutputSurface* first = surfaces_.surfaces_.front().get();
         for (const OutputSurface* s : ready) frame.push_back({s->id, s == first});
         return frame;
       }
       if (surfaces_.client_.HasEvents() || surfaces_.closeAsked_) return {};
-      surfaces_.client_.Dispatch(-1);
+      int timeout = -1;
+      if (pacer && pacer->frame)
+        timeout = 1 + static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           pacer->presented + kStalled - now)
+                                           .count());
+      surfaces_.client_.Dispatch(timeout);
     }
   }
 
@@ -283,6 +304,7 @@ class WaylandContext final : public GlContext {
     OutputSurface* s = surfaces_.Find(selected_);
     if (!s || eglGetCurrentSurface(EGL_DRAW) != s->egl) return;
     s->frame = wl_surface_frame(s->surface);
+    s->presented = std::chrono::steady_clock::now();
     wl_callback_add_listener(s->frame, &SurfaceListeners::kFrame, s);
     eglSwapBuffers(display_, s->egl);
   }
@@ -310,9 +332,18 @@ std::unique_ptr<GlContext> SaverSurfaces::CreateContext() {
     eglDisplay_ = display;
   }
   if (!eglBindAPI(EGL_OPENGL_API)) throw EngineError("EGL offers no OpenGL here");
-  const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                           EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
-                           EGL_BLUE_SIZE,    8,              EGL_DEPTH_SIZE,      16,
+  const EGLint wanted[] = {EGL_SURFACE_TYPE,
+                           EGL_WINDOW_BIT,
+                           EGL_RENDERABLE_TYPE,
+                           EGL_OPENGL_BIT,
+                           EGL_RED_SIZE,
+                           8,
+                           EGL_GREEN_SIZE,
+                           8,
+                           EGL_BLUE_SIZE,
+                           8,
+                           EGL_DEPTH_SIZE,
+                           16,
                            EGL_NONE};
   EGLint count = 0;
   eglChooseConfig(eglDisplay_, wanted, nullptr, 0, &count);
