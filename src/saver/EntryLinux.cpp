@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/ConfigFileLinux.h"
 #include "platform/linux/HostX11.h"
 #include "platform/linux/WindowX11.h"
 #include "saver/EntryWayland.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     std::fputs(FlagsHelp().c_str(), stdout);
     return 0;
   }
+  if (options.writeConfig) return WriteConfigFile(options);
   try {
     const std::string programFolder = LinuxProgramFolder(argv[0]);
     if (UsesWayland(options, IsSet("WAYLAND_DISPLAY"), IsSet("XSCREENSAVER_WINDOW")))

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/linux/ConfigFileLinux.h"
 #include "platform/wayland/HostWayland.h"
 #include "platform/wayland/IdleTimer.h"
 #include "saver/Form1Wayland.h"
@@ -26,7 +27,8 @@ pid_t StartSaver(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ)) {
+  if (const int error =
+          posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ)) {
     std::fprintf(stderr, "kordava: cannot start the saver: %s\n", std::strerror(error));
     return 0;
   }
@@ -44,9 +46,10 @@ int RunWayland(FlagOptions& options, const std::string& programFolder,
                const std::function<void()>& contextMade) {
   if (options.idleSeconds) {
     std::vector<std::string> arguments = options.saverArguments;
-    arguments.push_back("--wayland");
+    if (!options.wayland) arguments.push_back("--wayland");
     return RunIdleWaiter(*options.idleSeconds, arguments);
   }
+  AddConfigFileSettings(options);
   AddDefaultPaths(options.settings, LinuxAssetFolder(programFolder));
   return RunWaylandSaver(options, programFolder, contextMade);
 }

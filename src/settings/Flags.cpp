@@ -48,9 +48,6 @@ std::string_view Meaning(Key key) {
   return "";
 }
 
-bool IsOnOff(const SettingInfo& info) {
-  return info.type == SettingType::Truth || info.type == SettingType::ExactlyOne;
-}
 bool IsBar(const SettingInfo& info) {
   return info.barLeft != info.barRight;
 }
@@ -68,12 +65,6 @@ std::optional<long> WholeNumber(std::string_view text, int base = 10) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-const SettingInfo* SettingNamed(std::string_view name) {
-  for (const SettingInfo& info : kSettings)
-    if (info.flag == name) return &info;
-  return nullptr;
 }
 
 class Parser {
@@ -159,22 +150,10 @@ class Parser {
     if (IsOnOff(info)) return Set(info, "1");
     const auto text = Value(name);
     if (!text) return;
-    if (IsBar(info)) {
-      const auto value = WholeNumber(*text);
-      if (value && *value >= Low(info) && *value <= High(info))
-        return Set(info, std::to_string(*value));
-      return Bad(
-          info, *text,
-          "a whole number from " + std::to_string(Low(info)) + " to " + std::to_string(High(info)));
-    }
-    if (info.key == Key::RMod) {
-      for (std::size_t i = 0; i < std::size(kModeNames); ++i)
-        if (*text == kModeNames[i] || *text == std::to_string(i + 1))
-          return Set(info, std::to_string(i + 1));
-      return Bad(info, *text, "points, wire or solid");
-    }
-    if (text->empty()) return Bad(info, *text, "a file path");
-    Set(info, *text);
+    const SettingValue value = ConvertSettingValue(info, *text);
+    if (value.stored) return Set(info, *value.stored);
+    Warn("kordava: " + Dashed(info.flag) + " needs " + value.wanted + ", not \"" + *text +
+         "\"; the default is used");
   }
 
   // The value after the flag: after "=" or the next argument.
@@ -188,10 +167,6 @@ class Parser {
   void Set(const SettingInfo& info, std::string_view text) {
     WriteSetting(options_.settings, info.written, text);
   }
-  void Bad(const SettingInfo& info, const std::string& text, const std::string& wanted) {
-    Warn("kordava: " + Dashed(info.flag) + " needs " + wanted + ", not \"" + text +
-         "\"; the default is used");
-  }
   void Warn(std::string line) { options_.warnings.push_back(std::move(line)); }
 
   const std::vector<std::string>& arguments_;
@@ -202,6 +177,47 @@ class Parser {
 };
 
 }  // namespace
+
+bool IsOnOff(const SettingInfo& info) {
+  return info.type == SettingType::Truth || info.type == SettingType::ExactlyOne;
+}
+
+const SettingInfo* SettingNamed(std::string_view flag) {
+  for (const SettingInfo& info : kSettings)
+    if (info.flag == flag) return &info;
+  return nullptr;
+}
+
+SettingValue ConvertSettingValue(const SettingInfo& info, std::string_view text) {
+  if (IsOnOff(info)) {
+    for (std::string_view on : {"on", "yes", "true", "1"})
+      if (text == on) return {"1", ""};
+    for (std::string_view off : {"off", "no", "false", "0"})
+      if (text == off) return {"0", ""};
+    return {std::nullopt, "on or off"};
+  }
+  if (IsBar(info)) {
+    const auto value = WholeNumber(text);
+    if (value && *value >= Low(info) && *value <= High(info)) return {std::to_string(*value), ""};
+    return {std::nullopt, "a whole number from " + std::to_string(Low(info)) + " to " +
+                              std::to_string(High(info))};
+  }
+  if (info.key == Key::RMod) {
+    for (std::size_t i = 0; i < std::size(kModeNames); ++i)
+      if (text == kModeNames[i] || text == std::to_string(i + 1))
+        return {std::to_string(i + 1), ""};
+    return {std::nullopt, "points, wire or solid"};
+  }
+  if (text.empty()) return {std::nullopt, "a file path"};
+  return {std::string(text), ""};
+}
+
+std::string SettingValueText(const SettingInfo& info, std::string_view stored) {
+  if (IsOnOff(info)) return stored == "1" ? "on" : "off";
+  if (info.key == Key::RMod && stored.size() == 1 && stored[0] >= '1' && stored[0] <= '3')
+    return std::string(kModeNames[static_cast<std::size_t>(stored[0] - '1')]);
+  return std::string(stored);
+}
 
 FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();

@@ -42,6 +42,23 @@ bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverW
 // The text of --help: every flag with its values and its default.
 std::string FlagsHelp();
 
+// A setting's flag by its name (without dashes); nullptr for none.
+const SettingInfo* SettingNamed(std::string_view flag);
+// Whether the setting is switched on and off (a flag without a value, with a "no-" form).
+bool IsOnOff(const SettingInfo& info);
+
+// A value written for a setting's flag: the text the registry would hold for it, or nothing and
+// what the setting wants instead ("a whole number from 0 to 100").
+struct SettingValue {
+  std::optional<std::string> stored;
+  std::string wanted;
+};
+// Bars take whole numbers in their range, the mode its name or number, paths any text but the
+// empty one; an on/off setting takes on/off, yes/no, true/false or 1/0.
+SettingValue ConvertSettingValue(const SettingInfo& info, std::string_view text);
+// The other way: the value to write for a stored text ("on", "wire", "150").
+std::string SettingValueText(const SettingInfo& info, std::string_view stored);
+
 // The render mode's names on the command line, for the stored "1", "2" and "3".
 inline constexpr std::string_view kModeNames[] = {"points", "wire", "solid"};
 

@@ -57,7 +57,7 @@ std::string HostLinux::FormatDateTime(const FileTime& t) const {
 }
 
 MessageAnswer HostLinux::ShowMessage(std::string_view text, std::string_view caption, MessageIcon,
-                                   MessageButtons buttons, WindowHandle) {
+                                     MessageButtons buttons, WindowHandle) {
   std::fprintf(stderr, "%s: %.*s\n", caption.empty() ? "kordava" : std::string(caption).c_str(),
                static_cast<int>(text.size()), text.data());
   return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;

@@ -18,8 +18,8 @@ void HostWayland::PumpEvents() {
 }
 
 void HostWayland::WaitForEvents(std::chrono::steady_clock::duration timeout) {
-  client_.Dispatch(static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count()));
+  client_.Dispatch(
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count()));
 }
 
 // The engine is released by now: the surfaces go, and the compositor hears it before the end.

@@ -22,8 +22,8 @@ struct IdleListeners {
 IdleTimer::IdleTimer(WaylandClient& client, unsigned milliseconds) {
   if (!client.Seat()) throw WaylandError("the Wayland compositor offers no seat to watch");
   if (client.IdleNotifier()) {
-    notification_ = ext_idle_notifier_v1_get_idle_notification(client.IdleNotifier(),
-                                                                milliseconds, client.Seat());
+    notification_ = ext_idle_notifier_v1_get_idle_notification(client.IdleNotifier(), milliseconds,
+                                                               client.Seat());
     ext_idle_notification_v1_add_listener(notification_, &IdleListeners::kNotification, this);
   } else if (client.KdeIdle()) {
     kdeTimeout_ = org_kde_kwin_idle_get_idle_timeout(client.KdeIdle(), client.Seat(), milliseconds);

@@ -85,7 +85,8 @@ struct WaylandListeners {
       c.idleNotifier_ =
           Bind<ext_idle_notifier_v1>(registry, name, &ext_idle_notifier_v1_interface, version, 1);
     } else if (is == org_kde_kwin_idle_interface.name) {
-      c.kdeIdle_ = Bind<org_kde_kwin_idle>(registry, name, &org_kde_kwin_idle_interface, version, 1);
+      c.kdeIdle_ =
+          Bind<org_kde_kwin_idle>(registry, name, &org_kde_kwin_idle_interface, version, 1);
     } else if (is == wl_output_interface.name) {
       c.AddOutput(name, version);
     }
@@ -115,8 +116,7 @@ struct WaylandListeners {
   static constexpr xdg_wm_base_listener kWmBase{Ping};
 
   static WaylandOutput* Announced(void* data) { return static_cast<WaylandOutput*>(data); }
-  static void Geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*,
-                       int) {}
+  static void Geometry(void*, wl_output*, int, int, int, int, int, const char*, const char*, int) {}
   static void Mode(void* data, wl_output*, std::uint32_t flags, int width, int height, int) {
     if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
     Announced(data)->width = width;
@@ -167,8 +167,8 @@ struct WaylandListeners {
   static void Modifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t,
                         std::uint32_t, std::uint32_t) {}
   static void RepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
-  static constexpr wl_keyboard_listener kKeyboard{Keymap,    KeyboardEnter, KeyboardLeave,
-                                                  Key,       Modifiers,     RepeatInfo};
+  static constexpr wl_keyboard_listener kKeyboard{Keymap, KeyboardEnter, KeyboardLeave,
+                                                  Key,    Modifiers,     RepeatInfo};
 
   // The cursor is hidden over every surface of ours; where the pointer entered is where its
   // moves count from.
@@ -194,22 +194,21 @@ struct WaylandListeners {
   static void AxisSource(void*, wl_pointer*, std::uint32_t) {}
   static void AxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
   static void AxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-  static constexpr wl_pointer_listener kPointer{
-      PointerEnter, PointerLeave, Motion,       Button, Axis, Frame, AxisSource,
-      AxisStop,     AxisDiscrete, nullptr};
+  static constexpr wl_pointer_listener kPointer{PointerEnter, PointerLeave, Motion,     Button,
+                                                Axis,         Frame,        AxisSource, AxisStop,
+                                                AxisDiscrete, nullptr};
 
   static void TouchDown(void* data, wl_touch*, std::uint32_t, std::uint32_t, wl_surface*,
                         std::int32_t, wl_fixed_t, wl_fixed_t) {
     In(data).events.input = true;
   }
   static void TouchUp(void*, wl_touch*, std::uint32_t, std::uint32_t, std::int32_t) {}
-  static void TouchMotion(void*, wl_touch*, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {
-  }
+  static void TouchMotion(void*, wl_touch*, std::uint32_t, std::int32_t, wl_fixed_t, wl_fixed_t) {}
   static void TouchFrame(void*, wl_touch*) {}
   static void TouchCancel(void*, wl_touch*) {}
   static void TouchShape(void*, wl_touch*, std::int32_t, wl_fixed_t, wl_fixed_t) {}
   static void TouchOrientation(void*, wl_touch*, std::int32_t, wl_fixed_t) {}
-  static constexpr wl_touch_listener kTouch{TouchDown,  TouchUp,    TouchMotion,     TouchFrame,
+  static constexpr wl_touch_listener kTouch{TouchDown,   TouchUp,    TouchMotion,     TouchFrame,
                                             TouchCancel, TouchShape, TouchOrientation};
 };
 
