@@ -20,8 +20,8 @@ void ReadConfigText(std::string_view text, std::string_view fileName, std::strin
 
 // The file's text with the settings `given` written in: each one's line replaced where the
 // file has one (its later lines dropped), else added below its commented-out line or at the
-// end; every other line kept as it was. An empty text becomes a new file that lists every setting, those not given commented
-// out with their default.
+// end; every other line kept as it was. An empty text becomes a new file that lists every setting,
+// those not given commented out with their default.
 std::string UpdateConfigText(std::string_view text, SettingsStore& given);
 
 }  // namespace kordava

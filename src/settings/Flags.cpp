@@ -17,47 +17,6 @@ std::string Dashed(std::string_view name) {
   return "--" + std::string(name);
 }
 
-// What a setting's flag means, for --help.
-std::string_view Meaning(Key key) {
-  switch (key) {
-    case Key::RotaceX:
-      return "turning speed about X";
-    case Key::RotaceY:
-      return "turning speed about Y";
-    case Key::RotaceZ:
-      return "turning speed about Z";
-    case Key::Odraz:
-      return "the texture shown as a reflection";
-    case Key::SFPS:
-      return "the frames-per-second figure";
-    case Key::Hrany:
-      return "the model's back faces shown";
-    case Key::Textura:
-      return "the texture picture (JPG or BMP)";
-    case Key::Model:
-      return "the 3DS model";
-    case Key::RMod:
-      return "how the model is drawn";
-    case Key::Filtrovani:
-      return "texture filtering";
-    case Key::Pruhlednost:
-      return "opacity, 100 = opaque";
-    case Key::Velikost:
-      return "zoom in percent";
-  }
-  return "";
-}
-
-bool IsBar(const SettingInfo& info) {
-  return info.barLeft != info.barRight;
-}
-std::int16_t Low(const SettingInfo& info) {
-  return std::min(info.barLeft, info.barRight);
-}
-std::int16_t High(const SettingInfo& info) {
-  return std::max(info.barLeft, info.barRight);
-}
-
 // A whole decimal number, all of the text.
 std::optional<long> WholeNumber(std::string_view text, int base = 10) {
   if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) text.remove_prefix(2);
@@ -178,10 +137,6 @@ class Parser {
 
 }  // namespace
 
-bool IsOnOff(const SettingInfo& info) {
-  return info.type == SettingType::Truth || info.type == SettingType::ExactlyOne;
-}
-
 const SettingInfo* SettingNamed(std::string_view flag) {
   for (const SettingInfo& info : kSettings)
     if (info.flag == flag) return &info;
@@ -198,9 +153,10 @@ SettingValue ConvertSettingValue(const SettingInfo& info, std::string_view text)
   }
   if (IsBar(info)) {
     const auto value = WholeNumber(text);
-    if (value && *value >= Low(info) && *value <= High(info)) return {std::to_string(*value), ""};
-    return {std::nullopt, "a whole number from " + std::to_string(Low(info)) + " to " +
-                              std::to_string(High(info))};
+    if (value && *value >= BarLow(info) && *value <= BarHigh(info))
+      return {std::to_string(*value), ""};
+    return {std::nullopt, "a whole number from " + std::to_string(BarLow(info)) + " to " +
+                              std::to_string(BarHigh(info))};
   }
   if (info.key == Key::RMod) {
     for (std::size_t i = 0; i < std::size(kModeNames); ++i)
@@ -219,14 +175,14 @@ std::string SettingValueText(const SettingInfo& info, std::string_view stored) {
   return std::string(stored);
 }
 
-FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
-  return Parser(arguments).Run();
-}
-
 bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet) {
   if (options.wayland || options.idleSeconds) return true;
   const bool windowNamed = options.ownWindow || options.windowId || options.root || saverWindowSet;
   return waylandDisplaySet && !windowNamed;
+}
+
+FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
+  return Parser(arguments).Run();
 }
 
 std::string FlagsHelp() {
@@ -240,13 +196,13 @@ std::string FlagsHelp() {
   };
   for (const SettingInfo& info : kSettings) {
     const std::string flag = Dashed(info.flag);
-    const std::string meaning(Meaning(info.key));
+    const std::string meaning(info.help);
     if (IsOnOff(info)) {
       line(flag + ", " + Dashed("no-" + std::string(info.flag)),
            meaning + (info.defaultText == "1" ? " (default: on)" : " (default: off)"));
     } else if (IsBar(info)) {
-      line(flag + " N", meaning + ", " + std::to_string(Low(info)) + ".." +
-                            std::to_string(High(info)) + " (default " +
+      line(flag + " N", meaning + ", " + std::to_string(BarLow(info)) + ".." +
+                            std::to_string(BarHigh(info)) + " (default " +
                             std::string(info.defaultText) + ")");
     } else if (info.key == Key::RMod) {
       const auto index = static_cast<std::size_t>(info.defaultText[0] - '1');
@@ -266,8 +222,7 @@ std::string FlagsHelp() {
        "cover every output of the Wayland desktop (the default where WAYLAND_DISPLAY is set "
        "and no window is named)");
   line("--idle SECONDS",
-       "on Wayland, wait for the seat to be idle that long, show the saver, "
-       "and wait again");
+       "on Wayland, wait for the seat to be idle that long, show the saver, and wait again");
   line("--write-config", "write the settings given with it into the settings file");
   line("--help", "this text");
   text += "\nAlso accepted: -install, -noinstall, -visual V. Each flag may start with - or --.\n";

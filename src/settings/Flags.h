@@ -2,6 +2,7 @@
 // flags every XScreenSaver hack accepts, and the program's own (--delay, --help).
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,23 +30,23 @@ struct FlagOptions {
   std::vector<std::string> warnings;
 };
 
-// Reads the arguments after the program's name. "--x" and "-x" are the same flag, and a value
-// may follow as the next argument or after "=". A bad value is warned about and the setting
-// keeps its default; an unknown flag is warned about and skipped.
-FlagOptions ParseFlags(const std::vector<std::string>& arguments);
-
-// Whether the program draws on Wayland rather than X11: when asked (--wayland, --idle), or when
-// a Wayland display is there and nothing names an X window (no --window, --window-id, --root,
-// no XSCREENSAVER_WINDOW from the daemon).
-bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet);
-
-// The text of --help: every flag with its values and its default.
-std::string FlagsHelp();
+// An on/off setting takes its flag alone (and --no-flag); a bar's flag takes a whole number from
+// BarLow to BarHigh; the others take a word or a path.
+inline bool IsOnOff(const SettingInfo& info) {
+  return info.type == SettingType::Truth || info.type == SettingType::ExactlyOne;
+}
+inline bool IsBar(const SettingInfo& info) {
+  return info.barLeft != info.barRight;
+}
+inline std::int16_t BarLow(const SettingInfo& info) {
+  return std::min(info.barLeft, info.barRight);
+}
+inline std::int16_t BarHigh(const SettingInfo& info) {
+  return std::max(info.barLeft, info.barRight);
+}
 
 // A setting's flag by its name (without dashes); nullptr for none.
 const SettingInfo* SettingNamed(std::string_view flag);
-// Whether the setting is switched on and off (a flag without a value, with a "no-" form).
-bool IsOnOff(const SettingInfo& info);
 
 // A value written for a setting's flag: the text the registry would hold for it, or nothing and
 // what the setting wants instead ("a whole number from 0 to 100").
@@ -59,7 +60,22 @@ SettingValue ConvertSettingValue(const SettingInfo& info, std::string_view text)
 // The other way: the value to write for a stored text ("on", "wire", "150").
 std::string SettingValueText(const SettingInfo& info, std::string_view stored);
 
+// Reads the arguments after the program's name. "--x" and "-x" are the same flag, and a value
+// may follow as the next argument or after "=". A bad value is warned about and the setting
+// keeps its default; an unknown flag is warned about and skipped.
+FlagOptions ParseFlags(const std::vector<std::string>& arguments);
+
+// Whether the program draws on Wayland rather than X11: when asked (--wayland, --idle), or when
+// a Wayland display is there and nothing names an X window (no --window, --window-id, --root,
+// no XSCREENSAVER_WINDOW from the daemon).
+bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet);
+
+// The text of --help: every flag with its values and its default.
+std::string FlagsHelp();
+
 // The render mode's names on the command line, for the stored "1", "2" and "3".
 inline constexpr std::string_view kModeNames[] = {"points", "wire", "solid"};
+// The same modes as XScreenSaver's settings page names them.
+inline constexpr std::string_view kModeLabels[] = {"Bodový model", "Drátový model", "Pevný model"};
 
 }  // namespace kordava

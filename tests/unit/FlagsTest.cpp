@@ -2,13 +2,13 @@
 // settings page of xscreensaver-settings against the program.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "settings/Flags.h"
+#include "settings/SettingsPage.h"
 
 namespace kordava {
 namespace {
@@ -175,10 +175,7 @@ TEST(Flags, HelpListsEveryFlagWithItsDefault) {
 using XmlElement = std::pair<std::string, std::map<std::string, std::string>>;
 
 std::vector<XmlElement> SettingsPage() {
-  std::ifstream file(KORDAVA_SETTINGS_PAGE);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string xml = text.str();
+  const std::string xml = SettingsPageXml();
   std::vector<XmlElement> elements;
   const std::regex element(R"(<(number|boolean|option|file|command|select)\s([^>]*?)/?>)");
   const std::regex attribute(R"(([-\w]+)="([^"]*)\")");
@@ -207,6 +204,9 @@ TEST(SettingsPage, EveryFlagItCanProduceIsAcceptedAndItsDefaultsAreTheProgramsOw
   std::vector<std::string> everything;
   for (const auto& [kind, a] : page) {
     SCOPED_TRACE(kind + " " + (a.count("id") ? a.at("id") : ""));
+    if (kind != "command" && kind != "select") {
+      EXPECT_FALSE(a.at("_label").empty());
+    }
     std::vector<std::vector<std::string>> produced;
     if (kind == "number") {
       const std::vector<std::string> probe = Arguments(a.at("arg"), "0");

@@ -61,8 +61,7 @@ int Refuse(const std::string& path, const std::string& why) {
 
 std::string ConfigFilePath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string folder =
-      config && config[0] == '/' ? std::string(config) : Home() + "/.config";
+  const std::string folder = config && config[0] == '/' ? std::string(config) : Home() + "/.config";
   return folder + "/kordava/kordava.conf";
 }
 
