@@ -147,14 +147,16 @@ awk -v s="$(stat_of "$after" 400x400+440+200 standard_deviation)" 'BEGIN { exit 
   fail "something of the saver is left on the screen"
 keep "$after" wayland-after.png
 
-echo "== SIGTERM ends it within 0.5 s with code 0"
-saver --wayland
-wait_drawn HEADLESS-2 1024 768
-kill -TERM "$run"
-gone_within "$run" 500 || fail "kordava still runs 0.5 s after SIGTERM"
-reap "$run"
-((code == 0)) || fail "kordava ended with code $code after SIGTERM"
-clean_stderr "$work/saver.err"
+for signal in TERM INT; do
+  echo "== SIG$signal ends it within 0.5 s with code 0"
+  saver --wayland
+  wait_drawn HEADLESS-2 1024 768
+  kill -"$signal" "$run"
+  gone_within "$run" 500 || fail "kordava still runs 0.5 s after SIG$signal"
+  reap "$run"
+  ((code == 0)) || fail "kordava ended with code $code after SIG$signal"
+  clean_stderr "$work/saver.err"
+done
 
 echo "== swayidle starts it after a second without input"
 "${as_user[@]}" WAYLAND_DISPLAY="$display" swayidle -w timeout 1 "'$program' --wayland" \
@@ -230,4 +232,10 @@ gone_within "$run" 500 || fail "kordava on weston still runs 0.5 s after SIGTERM
 reap "$run"
 ((code == 0)) || fail "kordava on weston ended with code $code after SIGTERM"
 clean_stderr "$work/weston-saver.err"
+
+echo "== where the compositor tells no idle time, kordava --idle says so"
+code=0
+"${weston_as[@]}" WAYLAND_DISPLAY=kordava-weston "$program" --idle 1 2>"$work/idle.err" || code=$?
+((code == 1)) && grep -q "tells no idle time" "$work/idle.err" ||
+  fail "no clear report of a compositor without idle time (code $code)"
 echo "PASS"

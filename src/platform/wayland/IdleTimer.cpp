@@ -20,19 +20,19 @@ struct IdleListeners {
 };
 
 IdleTimer::IdleTimer(WaylandClient& client, unsigned milliseconds) {
+  if (!client.IdleNotifier() && !client.KdeIdle())
+    throw WaylandError(
+        "the Wayland compositor tells no idle time (it has neither ext_idle_notifier_v1 nor "
+        "org_kde_kwin_idle); start the saver from its idle daemon instead, e.g. swayidle -w "
+        "timeout 300 'kordava --wayland'");
   if (!client.Seat()) throw WaylandError("the Wayland compositor offers no seat to watch");
   if (client.IdleNotifier()) {
     notification_ = ext_idle_notifier_v1_get_idle_notification(client.IdleNotifier(), milliseconds,
                                                                client.Seat());
     ext_idle_notification_v1_add_listener(notification_, &IdleListeners::kNotification, this);
-  } else if (client.KdeIdle()) {
+  } else {
     kdeTimeout_ = org_kde_kwin_idle_get_idle_timeout(client.KdeIdle(), client.Seat(), milliseconds);
     org_kde_kwin_idle_timeout_add_listener(kdeTimeout_, &IdleListeners::kKde, this);
-  } else {
-    throw WaylandError(
-        "the Wayland compositor tells no idle time (it has neither ext_idle_notifier_v1 nor "
-        "org_kde_kwin_idle); start the saver from its idle daemon instead, e.g. swayidle -w "
-        "timeout 300 'kordava --wayland'");
   }
 }
 

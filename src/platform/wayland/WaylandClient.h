@@ -79,12 +79,9 @@ class WaylandClient {
   WaylandEvents TakeEvents();
   bool HasEvents() const;
 
-  // The input decoders' state; public for the listeners only.
-  struct Input;
-  std::unique_ptr<Input> input_;
-
  private:
   friend struct WaylandListeners;
+  struct Input;  // the seat's devices and what their events said
   void Lost();
   void AddOutput(std::uint32_t name, std::uint32_t version);
 
@@ -98,6 +95,7 @@ class WaylandClient {
   org_kde_kwin_idle* kdeIdle_ = nullptr;
   std::vector<std::unique_ptr<WaylandOutput>> outputs_;
   std::vector<std::unique_ptr<WaylandOutput>> announced_;  // facts not yet complete
+  std::unique_ptr<Input> input_;
 };
 
 // SIGTERM and SIGINT (and, for the idle waiter, SIGCHLD) wake the wait through a pipe.
