@@ -96,7 +96,7 @@ saver() {  # ARGS...: starts kordava on sway's display; its pid in $run
 type_key() { "${as_user[@]}" WAYLAND_DISPLAY="$display" wtype -s 300 "$1"; }
 keep() { [[ -n ${KORDAVA_SCREENSHOTS:-} ]] && cp "$1" "$KORDAVA_SCREENSHOTS/$2" || true; }
 
-echo "== sway headless with two outputs of different sizes"
+echo "== sway headless with two outputs of different sizes, the second at scale 2"
 printf 'output HEADLESS-1 resolution 1280x800 position 0 0\n' > "$work/sway.conf"
 chmod 644 "$work/sway.conf"
 "${as_user[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -113,7 +113,7 @@ done
 display="$socket"
 swaymsg() { "${as_user[@]}" SWAYSOCK="$work/run/$ipc" swaymsg "$@" >/dev/null; }
 swaymsg create_output
-swaymsg output HEADLESS-2 resolution 1024x768 position 1280 0
+swaymsg output HEADLESS-2 resolution 1024x768 position 1280 0 scale 2
 
 echo "== kordava, chosen by WAYLAND_DISPLAY alone, covers each output with the model whole and centred"
 saver --fps
@@ -130,7 +130,7 @@ keep "$second" wayland-second.png
 
 echo "== an output made while it runs is covered"
 swaymsg create_output
-swaymsg output HEADLESS-3 resolution 800x600 position 2304 0
+swaymsg output HEADLESS-3 resolution 800x600 position 1792 0
 wait_drawn HEADLESS-3 800 600
 third="$(shoot HEADLESS-3 third)"
 whole_and_centred "$third" 800 600

@@ -25,6 +25,7 @@ struct OutputSurface {
   xdg_surface* xdg = nullptr;
   xdg_toplevel* toplevel = nullptr;
   int width = 0, height = 0;  // as configured, in the surface's own units
+  int scale = 1;              // pixels per unit: the output's scale when the surface was made
   std::uint32_t serial = 0;
   bool ackPending = false;
   bool configured = false;
@@ -132,9 +133,12 @@ void SaverSurfaces::Add(WaylandOutput& output) {
   s->id = nextId_++;
   s->output = &output;
   s->surface = wl_compositor_create_surface(client_.Compositor());
+  // Drawn in the output's own pixels on a high-density output.
   if (output.scale > 1 &&
-      wl_surface_get_version(s->surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
-    wl_surface_set_buffer_scale(s->surface, output.scale);
+      wl_surface_get_version(s->surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
+    s->scale = output.scale;
+    wl_surface_set_buffer_scale(s->surface, s->scale);
+  }
   if (client_.LayerShell()) {
     s->layer =
         zwlr_layer_shell_v1_get_layer_surface(client_.LayerShell(), s->surface, output.output,
@@ -201,10 +205,7 @@ std::vector<OutputSurface*> SaverSurfaces::Prepare() {
       if (s.xdg) xdg_surface_ack_configure(s.xdg, s.serial);
       s.ackPending = false;
     }
-    const int scale = wl_surface_get_version(s.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION
-                          ? std::max(1, s.output->scale)
-                          : 1;
-    const int width = s.width * scale, height = s.height * scale;
+    const int width = s.width * s.scale, height = s.height * s.scale;
     if (!s.window) {
       s.window = wl_egl_window_create(s.surface, width, height);
       if (!s.window) continue;

@@ -34,12 +34,14 @@ int signalPipe[2] = {-1, -1};
 volatile std::sig_atomic_t stopSignal = 0, childSignal = 0;
 
 void OnSignal(int number) {
+  const int saved = errno;
   if (number == SIGCHLD)
     childSignal = 1;
   else
     stopSignal = 1;
   const char byte = 1;
   [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+  errno = saved;
 }
 
 template <typename T>
@@ -234,7 +236,11 @@ WaylandClient::~WaylandClient() {
   if (input_->pointer) wl_pointer_destroy(input_->pointer);
   if (input_->touch) wl_touch_destroy(input_->touch);
   if (seat_) wl_seat_destroy(seat_);
-  if (layerShell_) zwlr_layer_shell_v1_destroy(layerShell_);
+  // The layer shell's destroy request came with version 3; before, the proxy just goes.
+  if (layerShell_ && zwlr_layer_shell_v1_get_version(layerShell_) >= 3)
+    zwlr_layer_shell_v1_destroy(layerShell_);
+  else if (layerShell_)
+    wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));
   if (wmBase_) xdg_wm_base_destroy(wmBase_);
   if (idleNotifier_) ext_idle_notifier_v1_destroy(idleNotifier_);
   if (kdeIdle_) org_kde_kwin_idle_destroy(kdeIdle_);
