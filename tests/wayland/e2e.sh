@@ -136,6 +136,14 @@ third="$(shoot HEADLESS-3 third)"
 whole_and_centred "$third" 800 600
 keep "$third" wayland-third.png
 
+echo "== an output that goes loses its surface, and is covered again when it comes back"
+swaymsg output HEADLESS-3 disable
+sleep 0.5
+kill -0 "$run" 2>/dev/null || fail "kordava ended when an output went"
+whole_and_centred "$(shoot HEADLESS-1 still)" 1280 800
+swaymsg output HEADLESS-3 enable
+wait_drawn HEADLESS-3 800 600
+
 echo "== a key ends it within 0.5 s with code 0, leaving nothing on the screen"
 type_key a
 gone_within "$run" 500 || fail "kordava still runs 0.5 s after a key"
