@@ -270,28 +270,39 @@ void WaylandClient::Roundtrip() {
 }
 
 void WaylandClient::Dispatch(int timeoutMs) {
-  if (wl_display_dispatch_pending(display_) < 0) Lost();
-  if (HasEvents()) timeoutMs = 0;
-  while (wl_display_prepare_read(display_) != 0)
-    if (wl_display_dispatch_pending(display_) < 0) Lost();
-  // What does not fit the socket now goes at the next turn; a full socket is no loss.
-  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+  // Events already queued (EGL reads the socket too) are handled first, and then there is no
+  // waiting: a frame callback among them makes a surface ready now.
+  const auto dispatchQueued = [this] {
+    const int handled = wl_display_dispatch_pending(display_);
+    if (handled < 0) Lost();
+    return handled > 0;
+  };
+  bool handled = dispatchQueued();
+  while (wl_display_prepare_read(display_) != 0) handled = dispatchQueued() || handled;
+  if (handled || HasEvents()) timeoutMs = 0;
+  // What does not fit the socket now goes once it takes more.
+  const bool unsent = wl_display_flush(display_) < 0;
+  if (unsent && errno != EAGAIN) {
     wl_display_cancel_read(display_);
     Lost();
   }
-  pollfd fds[2] = {{wl_display_get_fd(display_), POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  pollfd fds[2] = {
+      {wl_display_get_fd(display_), static_cast<short>(POLLIN | (unsent ? POLLOUT : 0)), 0},
+      {signalPipe[0], POLLIN, 0}};
   const int ready = poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
   if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
     if (wl_display_read_events(display_) < 0) Lost();
   } else {
     wl_display_cancel_read(display_);
   }
+  if (ready > 0 && (fds[0].revents & POLLOUT) && wl_display_flush(display_) < 0 && errno != EAGAIN)
+    Lost();
   if (ready > 0 && signalPipe[0] >= 0 && (fds[1].revents & POLLIN)) {
     char bytes[16];
     while (read(signalPipe[0], bytes, sizeof bytes) > 0) {
     }
   }
-  if (wl_display_dispatch_pending(display_) < 0) Lost();
+  dispatchQueued();
 }
 
 WaylandEvents WaylandClient::TakeEvents() {
