@@ -138,20 +138,30 @@ struct WaylandListeners {
   }
   static constexpr wl_output_listener kOutput{Geometry, Mode, Done, Scale, nullptr, nullptr};
 
+  // A class of devices that comes gets its object; one that goes loses it (the old object
+  // would hear nothing when the class comes back).
+  template <typename Device, typename Listener>
+  static void Follow(bool present, Device*& device, wl_seat* seat, Device* (*get)(wl_seat*),
+                     void (*release)(Device*), void (*destroy)(Device*), const Listener& listener,
+                     void* data) {
+    if (present && !device) {
+      device = get(seat);
+      wl_proxy_add_listener(reinterpret_cast<wl_proxy*>(device),
+                            reinterpret_cast<void (**)()>(const_cast<Listener*>(&listener)), data);
+    } else if (!present && device) {
+      wl_seat_get_version(seat) >= WL_KEYBOARD_RELEASE_SINCE_VERSION ? release(device)
+                                                                     : destroy(device);
+      device = nullptr;
+    }
+  }
   static void Capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
     auto& in = *static_cast<WaylandClient*>(data)->input_;
-    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !in.keyboard) {
-      in.keyboard = wl_seat_get_keyboard(seat);
-      wl_keyboard_add_listener(in.keyboard, &kKeyboard, &in);
-    }
-    if ((caps & WL_SEAT_CAPABILITY_POINTER) && !in.pointer) {
-      in.pointer = wl_seat_get_pointer(seat);
-      wl_pointer_add_listener(in.pointer, &kPointer, &in);
-    }
-    if ((caps & WL_SEAT_CAPABILITY_TOUCH) && !in.touch) {
-      in.touch = wl_seat_get_touch(seat);
-      wl_touch_add_listener(in.touch, &kTouch, &in);
-    }
+    Follow(caps & WL_SEAT_CAPABILITY_KEYBOARD, in.keyboard, seat, wl_seat_get_keyboard,
+           wl_keyboard_release, wl_keyboard_destroy, kKeyboard, &in);
+    Follow(caps & WL_SEAT_CAPABILITY_POINTER, in.pointer, seat, wl_seat_get_pointer,
+           wl_pointer_release, wl_pointer_destroy, kPointer, &in);
+    Follow(caps & WL_SEAT_CAPABILITY_TOUCH, in.touch, seat, wl_seat_get_touch, wl_touch_release,
+           wl_touch_destroy, kTouch, &in);
   }
   static void SeatName(void*, wl_seat*, const char*) {}
   static constexpr wl_seat_listener kSeat{Capabilities, SeatName};
