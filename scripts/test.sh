@@ -26,7 +26,7 @@ bash tests/linux/package.sh build/package/kordava_*_amd64.deb
 # The optimised program, as the package installs it, under the daemon too.
 bash tests/linux/e2e.sh build/package build/native/tests/kordava_test_window
 # The same program on Wayland: sway and weston headless.
-bash tests/wayland/e2e.sh build/package
+bash tests/wayland/e2e.sh build/package build/native/tests/kordava_test_pointer
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -2,9 +2,10 @@
 # kordava end to end on real Wayland compositors, installed under a scratch prefix and run as an
 # unprivileged user (sway refuses to run as root): sway headless with two outputs of different
 # sizes and a third made while it runs, swayidle and the program's own idle wait, then weston
-# headless for the fullscreen path. Usage: e2e.sh BUILD_DIR
+# headless for the fullscreen path. Usage: e2e.sh BUILD_DIR TEST_POINTER_PROGRAM
 set -euo pipefail
 build="$1"
+pointer_program="$2"
 work="$(mktemp -d /tmp/kordava-wayland.XXXXXX)"
 pids=()
 cleanup() {
@@ -94,6 +95,8 @@ saver() {  # ARGS...: starts kordava on sway's display; its pid in $run
 # The headless seat has a keyboard only while wtype's virtual one exists: it waits a moment for
 # the saver to see the keyboard, then types; the time to the saver's end counts from the key.
 type_key() { "${as_user[@]}" WAYLAND_DISPLAY="$display" wtype -s 300 "$1"; }
+# Moves the pointer over the layout of the three outputs (2592 x 800 once all are there).
+pointer() { "${as_user[@]}" WAYLAND_DISPLAY="$display" "$pointer_program" 2592 800 wait "$@"; }
 keep() { [[ -n ${KORDAVA_SCREENSHOTS:-} ]] && cp "$1" "$KORDAVA_SCREENSHOTS/$2" || true; }
 
 echo "== sway headless with two outputs of different sizes, the second at scale 2"
@@ -165,6 +168,25 @@ for signal in TERM INT; do
   ((code == 0)) || fail "kordava ended with code $code after SIG$signal"
   clean_stderr "$work/saver.err"
 done
+
+echo "== the pointer: a jitter of two pixels leaves it, a real move ends it, and so does a click"
+pointer 640,400
+saver --wayland
+wait_drawn HEADLESS-1 1280 800
+pointer 640,400 641,401 642,400 640,402 641,400 642,402 641,401 640,400 642,401 641,402 640,401
+sleep 0.5
+kill -0 "$run" 2>/dev/null || fail "a pointer that moved two pixels ended the saver"
+pointer $(for ((x = 640; x <= 880; x += 20)); do echo "$x,400"; done)
+gone_within "$run" 500 || fail "kordava still runs 0.5 s after the pointer moved"
+reap "$run"
+((code == 0)) || fail "kordava ended with code $code after the pointer moved"
+saver --wayland
+wait_drawn HEADLESS-1 1280 800
+pointer 880,400 click
+gone_within "$run" 500 || fail "kordava still runs 0.5 s after a click"
+reap "$run"
+((code == 0)) || fail "kordava ended with code $code after a click"
+clean_stderr "$work/saver.err"
 
 echo "== swayidle starts it after a second without input"
 "${as_user[@]}" WAYLAND_DISPLAY="$display" swayidle -w timeout 1 "'$program' --wayland" \
