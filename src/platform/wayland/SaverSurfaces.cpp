@@ -110,10 +110,6 @@ SaverSurfaces::~SaverSurfaces() {
   if (eglDisplay_) eglTerminate(eglDisplay_);
 }
 
-bool SaverSurfaces::UsesLayerShell() const {
-  return client_.LayerShell() != nullptr;
-}
-
 void SaverSurfaces::Show() {
   shown_ = true;
   for (const auto& output : client_.Outputs()) Add(*output);

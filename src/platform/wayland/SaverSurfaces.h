@@ -29,7 +29,6 @@ class SaverSurfaces {
   void Close();
   // Set when the compositor asks a fullscreen window to close.
   bool CloseAsked() const { return closeAsked_; }
-  bool UsesLayerShell() const;
 
   // The context of the frames: one EGL context for every surface. Throws EngineError when EGL
   // offers no OpenGL here.
