@@ -1,6 +1,6 @@
 // Frame cost: processor time per frame of the saver's scene at 1920 x 1080 offscreen, with the
-// default heart and with a generated model of about a million faces, beside a bare loop that
-// draws the same arrays with the same OpenGL state and nothing else, once from client-side
+// default heart and with a generated model of about a million faces (16 tori), beside a bare loop
+// that draws the same arrays with the same OpenGL state and nothing else, once from client-side
 // arrays (OpenGL 1.1) and once from buffer objects; and the heart on two such monitors (two
 // viewports on a 3840 x 1080 window). Processor time counts every thread of the process, the
 // software renderer's included.
@@ -180,9 +180,9 @@ int main(int argc, char** argv) {
   }
   const int frames = argc > 3 ? std::max(10, std::atoi(argv[3])) : 300;
   const std::filesystem::path folder = argc > 4 ? argv[4] : "/tmp";
-  // 16 grids of 64800 faces.
-  const std::string large =
-      bench::MakeGridFile(folder / "kordava_bench_1m_faces.3ds", bench::kMaxGridSide, 16);
+  // 16 tori of 64800 faces.
+  const std::string large = bench::Cached(folder / "kordava_torus_1m_faces.3ds",
+                                          [] { return bench::TorusFile3ds(16 * 1.43e6); });
   Compare("default heart", argv[1], argv[2], frames);
   Compare("a model of 1036800 faces", large.c_str(), argv[2], std::max(10, frames / 20));
   double one = 1e9, two = 1e9;

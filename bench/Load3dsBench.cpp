@@ -1,15 +1,15 @@
-// 3DS loading as the user waits for it, beside Debian's lib3ds and assimp, on generated files of
-// about 1, 10 and 100 MB. Ours: a mesh of a scene loaded through the engine's own operations and
-// drawn once into a small offscreen context (made before the clock starts), so the time runs from
-// the file name to the arrays built and drawn. lib3ds: the file loaded and every mesh's
-// smoothing-group normals computed; assimp: ReadFile with smooth normals generated; each also
-// with "+gl", its triangles then drawn once as ours are (BenchLoad.h), so that it does all the
-// work ours does before the first frame. A second table times the readers alone. Each load runs in
-// a fresh process, so its peak memory is its own; the best of five runs counts.
-//   bench_load3ds [FOLDER]          generate the files into FOLDER (default /tmp) and compare
-//   bench_load3ds --load WHO FILE   one load (WHO: ours, lib3ds, lib3ds+gl, assimp, assimp+gl,
-//                                   or ours, lib3ds, assimp with "-reader" for the reader
-//                                   alone); prints "ms faces peak-kB"
+// 3DS loading as the user waits for it, beside Debian's lib3ds and assimp, on generated closed
+// models (tori in smoothing group 1, BenchModels.h) of about 1, 10, 100 and, with "--250", 250
+// MB. Ours: a mesh of a scene loaded through the engine's own operations and drawn once into a
+// small offscreen context (made before the clock starts), so the time runs from the file name to
+// the first frame drawn. The floor: the file mapped and summed and as many triangles drawn once
+// from ready arrays. lib3ds+gl: the file loaded, every mesh's smoothing-group normals computed
+// and its triangles drawn once as ours are; assimp+gl: ReadFile with smooth normals generated,
+// then drawn (BenchLoad.h). Each load runs in a fresh process, so its peak memory is its own.
+//   bench_load3ds [FOLDER] [--250 | --only MB]   make the files in FOLDER (/tmp) and compare
+//   bench_load3ds --load WHO FILE   one load (WHO: ours, floor, lib3ds, lib3ds+gl, assimp,
+//                                   assimp+gl, or ours, lib3ds, assimp with "-reader" for the
+//                                   reader alone); prints "ms faces peak-kB"
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <lib3ds/file.h>
@@ -62,7 +62,7 @@ int Lib3dsLoad(const std::string& who, const std::string& path, std::size_t& fac
     std::vector<bench::PeerPart> parts;
     for (std::size_t m = 0; m < positions.size(); ++m)
       parts.push_back({positions[m].data(), normals[m].data(), positions[m].size() / 3});
-    bench::DrawPeer(parts, false);
+    bench::DrawPeer(parts, bench::Axes::ZUp);
   }
   lib3ds_file_free(file);
   return 0;
@@ -72,20 +72,17 @@ int Lib3dsLoad(const std::string& who, const std::string& path, std::size_t& fac
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-    return bench::LoadOnce(argv[2], argv[3], aiProcess_GenSmoothNormals, false, Lib3dsLoad);
-  const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp";
-  const int side = bench::kMaxGridSide;
-  const std::vector<std::string> files = {
-      bench::MakeGridFile(folder / "kordava_bench_1mb.3ds", 150, 1),
-      bench::MakeGridFile(folder / "kordava_bench_10mb.3ds", side, 7),
-      bench::MakeGridFile(folder / "kordava_bench_100mb.3ds", side, 70)};
-  const auto loaders = [](const std::string&) {
-    return std::vector<std::string>{"ours", "lib3ds", "lib3ds+gl", "assimp", "assimp+gl"};
-  };
-  bench::Table(argv[0], "Whole load: file name to a mesh ready to draw", files, loaders);
-  const auto readers = [](const std::string&) {
-    return std::vector<std::string>{"ours", "lib3ds", "assimp"};
-  };
-  bench::Table(argv[0], "Reader alone", files, readers, "-reader");
+    return bench::LoadOnce(argv[2], argv[3], aiProcess_GenSmoothNormals, bench::Axes::ZUp,
+                           Lib3dsLoad);
+  const std::filesystem::path folder = argc > 1 && argv[1][0] != '-' ? argv[1] : "/tmp";
+  std::vector<bench::BenchFile> files;
+  for (const int mb : bench::SizesFrom(argc, argv))
+    files.push_back({"3ds", mb,
+                     bench::Cached(folder / ("kordava_torus_" + std::to_string(mb) + "mb.3ds"),
+                                   [mb] { return bench::TorusFile3ds(mb * 1e6); })});
+  bench::Table(argv[0], "Whole load: file name to the first frame drawn", files,
+               [](const std::string&) {
+                 return std::vector<std::string>{"lib3ds+gl", "assimp+gl"};
+               });
   return 0;
 }

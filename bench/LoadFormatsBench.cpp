@@ -1,15 +1,18 @@
 // OBJ, STL and glTF loading as the user waits for it, beside Debian's tinyobjloader (OBJ) and
-// assimp (all three), on generated files of about 10 and 100 MB: a wavy grid with texture
-// coordinates and normals (OBJ as v/vt/vn triangles, STL binary, glTF binary with 32-bit
-// indices). Each peer does the work that makes triangles with normals ready to draw:
+// assimp (all three), on generated closed models (one torus with texture coordinates,
+// BenchModels.h) of about 1, 10, 100 and, with "--250", 250 MB: OBJ as v/vt triangles with and
+// without normals, STL binary, glTF binary with 32-bit indices, with and without normals. Ours
+// is the whole load through the engine to the first frame drawn; the floor maps and sums the
+// file and draws as many triangles once from ready arrays (BenchLoad.h). Each peer does the work
+// that makes triangles with normals ready to draw, then draws them once as ours are:
 // tinyobjloader loads the file and its triangles' corners are gathered into position and normal
-// arrays; assimp reads it triangulated, with normals made where the file has none; each also
-// with "+gl", its triangles then drawn once as ours are. Ours is the whole load through the
-// engine (BenchLoad.h), to the first frame drawn.
-//   bench_load_formats [FOLDER]          generate the files into FOLDER (default /tmp), compare
-//   bench_load_formats --load WHO FILE   one load (WHO: ours, tinyobj, assimp, each peer with
-//                                        "+gl"; ours-reader for our reader alone, ours-arrays
-//                                        with the arrays built)
+// arrays (each face's normal where the file has none); assimp reads it triangulated, with
+// smooth normals made where the file has none.
+//   bench_load_formats [FOLDER] [--250 | --only MB]   make the files in FOLDER (/tmp), compare
+//   bench_load_formats --files FILE...   compare on these files (peers by their extension)
+//   bench_load_formats --load WHO FILE   one load (WHO: ours, floor, tinyobj, assimp, each peer
+//                                        with "+gl"; ours-reader for our reader alone,
+//                                        ours-arrays with the arrays built)
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <tiny_obj_loader.h>
@@ -19,86 +22,13 @@
 #include <fstream>
 
 #include "BenchLoad.h"
-#include "WriterModels.h"
+#include "BenchModels.h"
 #include "engine/MeshGeometry.h"
 #include "engine/ModelFile.h"
 
 namespace {
 
 using namespace kordava;
-
-struct Grid {
-  std::vector<float> xyz, normals, uv;  // Y up
-  std::vector<std::uint32_t> indices;
-};
-
-// A wavy grid of side x side vertices in x-y, facing +Z.
-Grid MakeGrid(int side) {
-  Grid g;
-  for (int i = 0; i < side; ++i)
-    for (int j = 0; j < side; ++j) {
-      const float z = std::sin(i * 0.1f) * std::cos(j * 0.1f);
-      g.xyz.insert(g.xyz.end(), {static_cast<float>(j), static_cast<float>(i), z});
-      const float dx = std::sin(i * 0.1f) * std::sin(j * 0.1f) * 0.1f,
-                  dy = -std::cos(i * 0.1f) * std::cos(j * 0.1f) * 0.1f;
-      const float length = std::sqrt(dx * dx + dy * dy + 1);
-      g.normals.insert(g.normals.end(), {dx / length, dy / length, 1 / length});
-      g.uv.insert(g.uv.end(), {static_cast<float>(j) / side, static_cast<float>(i) / side});
-    }
-  for (int i = 0; i + 1 < side; ++i)
-    for (int j = 0; j + 1 < side; ++j) {
-      const auto a = static_cast<std::uint32_t>(i * side + j);
-      const std::uint32_t b = a + 1, c = a + side + 1, d = a + side;
-      g.indices.insert(g.indices.end(), {a, b, c, a, c, d});
-    }
-  return g;
-}
-
-void Write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ObjOf(const Grid& g) {
-  std::string s;
-  char line[128];
-  for (std::size_t v = 0; v < g.xyz.size() / 3; ++v) {
-    std::snprintf(line, sizeof line, "v %.6f %.6f %.6f\nvt %.6f %.6f\nvn %.6f %.6f %.6f\n",
-                  g.xyz[v * 3], g.xyz[v * 3 + 1], g.xyz[v * 3 + 2], g.uv[v * 2], g.uv[v * 2 + 1],
-                  g.normals[v * 3], g.normals[v * 3 + 1], g.normals[v * 3 + 2]);
-    s += line;
-  }
-  for (std::size_t f = 0; f < g.indices.size(); f += 3) {
-    const std::uint32_t a = g.indices[f] + 1, b = g.indices[f + 1] + 1, c = g.indices[f + 2] + 1;
-    std::snprintf(line, sizeof line, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b, b, c, c, c);
-    s += line;
-  }
-  return s;
-}
-
-std::string StlOf(const Grid& g) {
-  tools::Triangles t;
-  t.reserve(g.indices.size() * 3);
-  for (std::uint32_t i : g.indices) t.insert(t.end(), &g.xyz[i * 3], &g.xyz[i * 3] + 3);
-  const tools::Bytes b = tools::BinaryStl(t);
-  return std::string(b.begin(), b.end());
-}
-
-std::string GlbOf(const Grid& g) {
-  const tools::Bytes b = tools::Glb(tools::GltfMesh(g.xyz, g.indices, g.uv, g.normals));
-  return std::string(b.begin(), b.end());
-}
-
-// The file of `name` in `folder`, made from a grid of `side` unless it exists.
-std::string MakeFile(const std::filesystem::path& folder, const std::string& name, int side,
-                     std::string (*format)(const Grid&)) {
-  const auto path = folder / name;
-  if (!std::filesystem::exists(path)) {
-    std::filesystem::create_directories(folder);
-    Write(path, format(MakeGrid(side)));
-  }
-  return path.string();
-}
 
 // Ours to its arrays ("ours-arrays"), and tinyobjloader: the file loaded and its triangles'
 // corners gathered into position and normal arrays, drawn with "+gl".
@@ -134,8 +64,19 @@ int PeerLoad(const std::string& who, const std::string& path, std::size_t& faces
       }
     }
     if (who == "tinyobj+gl") {
-      if (normals.size() != positions.size()) return 1;  // the generated files give normals
-      bench::DrawPeer({{positions.data(), normals.data(), positions.size() / 3}}, true);
+      // Without normals in the file, each face its own, as ours draws it.
+      if (normals.size() != positions.size()) {
+        normals.resize(positions.size());
+        for (std::size_t c = 0; c + 8 < positions.size(); c += 9) {
+          const float* p = &positions[c];
+          const float u[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]},
+                      w[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+          const float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                              u[0] * w[1] - u[1] * w[0]};
+          for (int k = 0; k < 9; ++k) normals[c + k] = n[k % 3];
+        }
+      }
+      bench::DrawPeer({{positions.data(), normals.data(), positions.size() / 3}}, bench::Axes::YUp);
     }
   } else {
     return 2;
@@ -147,20 +88,45 @@ int PeerLoad(const std::string& who, const std::string& path, std::size_t& faces
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-    return bench::LoadOnce(argv[2], argv[3], aiProcess_Triangulate | aiProcess_GenSmoothNormals,
-                           !std::string_view(argv[3]).ends_with(".stl"), PeerLoad);
-  const std::filesystem::path folder = argc > 1 ? argv[1] : "/tmp";
-  const std::vector<std::string> files = {MakeFile(folder, "kordava_bench_10mb.obj", 230, ObjOf),
-                                          MakeFile(folder, "kordava_bench_100mb.obj", 730, ObjOf),
-                                          MakeFile(folder, "kordava_bench_10mb.stl", 320, StlOf),
-                                          MakeFile(folder, "kordava_bench_100mb.stl", 1000, StlOf),
-                                          MakeFile(folder, "kordava_bench_10mb.glb", 430, GlbOf),
-                                          MakeFile(folder, "kordava_bench_100mb.glb", 1360, GlbOf)};
-  bench::Table(
-      argv[0], "Whole load: file name to a mesh ready to draw", files, [](const std::string& path) {
-        if (path.ends_with(".obj"))
-          return std::vector<std::string>{"ours", "tinyobj", "tinyobj+gl", "assimp", "assimp+gl"};
-        return std::vector<std::string>{"ours", "assimp", "assimp+gl"};
-      });
+    return bench::LoadOnce(
+        argv[2], argv[3], aiProcess_Triangulate | aiProcess_GenSmoothNormals,
+        std::string_view(argv[3]).ends_with(".stl") ? bench::Axes::ZUp : bench::Axes::YUp,
+        PeerLoad);
+  const auto peers = [](const std::string& kind) {
+    if (kind.starts_with("obj")) return std::vector<std::string>{"tinyobj+gl", "assimp+gl"};
+    return std::vector<std::string>{"assimp+gl"};
+  };
+  if (argc > 2 && std::strcmp(argv[1], "--files") == 0) {
+    std::vector<bench::BenchFile> files;
+    for (int i = 2; i < argc; ++i) {
+      const std::string extension = std::filesystem::path(argv[i]).extension().string();
+      files.push_back({extension.empty() ? "?" : extension.substr(1), 0, argv[i]});
+    }
+    bench::Table(argv[0], "Whole load of the files given", files, peers);
+    return 0;
+  }
+  const std::filesystem::path folder = argc > 1 && argv[1][0] != '-' ? argv[1] : "/tmp";
+  struct Kind {
+    const char* name;
+    const char* extension;
+    bench::Bytes (*format)(bench::Mesh, bool);
+    bool normals;
+  };
+  const Kind kinds[] = {{"obj", ".obj", bench::ObjOf, false},
+                        {"obj normals", ".obj", bench::ObjOf, true},
+                        {"stl", ".stl", bench::StlOf, false},
+                        {"glb", ".glb", bench::GlbOf, false},
+                        {"glb normals", ".glb", bench::GlbOf, true}};
+  const std::vector<int> sizes = bench::SizesFrom(argc, argv);
+  std::vector<bench::BenchFile> files;
+  for (const Kind& kind : kinds)
+    for (const int mb : sizes) {
+      const std::string name = "kordava_torus_" + std::to_string(mb) + "mb" +
+                               (kind.normals ? "_normals" : "") + kind.extension;
+      files.push_back({kind.name, mb, bench::Cached(folder / name, [&] {
+                         return bench::TorusFile(mb * 1e6, kind.format, kind.normals);
+                       })});
+    }
+  bench::Table(argv[0], "Whole load: file name to the first frame drawn", files, peers);
   return 0;
 }

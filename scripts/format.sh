@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=clang-format-14
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# New files count too, so a check before the commit sees them.
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 if [[ "${1:-}" != --check ]]; then
   "$format" -i "${files[@]}"
   exit

@@ -13,7 +13,7 @@ if [[ -f build/fuzz/CMakeCache.txt ]] && ! grep -q '^KORDAVA_FUZZ' build/fuzz/CM
 fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-for target in 3ds:Fuzz3ds obj:FuzzObj stl:FuzzStl gltf:FuzzGltf picture:FuzzPicture; do
+for target in 3ds:Fuzz3ds obj:FuzzObj stl:FuzzStl gltf:FuzzGltf gltf-folder:FuzzGltfFolder picture:FuzzPicture; do
   corpus="${target%%:*}"
   program="${target##*:}"
   work="build/fuzz/corpus-$corpus"

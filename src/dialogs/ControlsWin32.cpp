@@ -17,7 +17,6 @@ constexpr int kTwipsPerInch = 1440;
 // Font heights in hundredths of a point, as the forms give them.
 constexpr int kStandardPoints100 = 800;
 constexpr int kBoldPoints100 = 975;
-constexpr BYTE kCentralEuropeanCharset = 238;  // EASTEUROPE_CHARSET
 
 }  // namespace
 
@@ -70,7 +69,9 @@ FontHandle CreateFormFont(FontKind kind, UINT dpi) {
   LOGFONTW font{};
   font.lfHeight = -MulDiv(bold ? kBoldPoints100 : kStandardPoints100, static_cast<int>(dpi), 7200);
   font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  font.lfCharSet = bold ? kCentralEuropeanCharset : DEFAULT_CHARSET;
+  // Czech letters whatever the system's code page: where the face lacks them in that code page,
+  // the system substitutes one that has them rather than draw bars.
+  font.lfCharSet = EASTEUROPE_CHARSET;
   font.lfOutPrecision = OUT_DEFAULT_PRECIS;
   font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
   font.lfQuality = DEFAULT_QUALITY;

@@ -35,9 +35,9 @@ struct FontDeleter {
   void operator()(HFONT font) const { DeleteObject(font); }
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-// FontKind::Standard: "MS Sans Serif" 8 pt; FontKind::Bold: "MS Sans Serif" 9.75 pt bold in the
-// Central European character set (238). Sized for `dpi`, at which a DPI other than 96 takes the
-// scalable "Microsoft Sans Serif"; throws std::runtime_error on failure.
+// FontKind::Standard: "MS Sans Serif" 8 pt; FontKind::Bold: "MS Sans Serif" 9.75 pt bold; both in
+// the Central European character set (238). Sized for `dpi`, at which a DPI other than 96 takes
+// the scalable "Microsoft Sans Serif"; throws std::runtime_error on failure.
 FontHandle CreateFormFont(FontKind kind, UINT dpi);
 
 // A form colour as a COLORREF, system colours resolved now.

@@ -493,8 +493,12 @@ void EngineState::Release() {
     }
     context.reset();
   }
-  // Whatever was left in the driver went with the context.
-  for (const auto& mesh : meshes) mesh->data_->buffers = {};
+  // Whatever was left in the driver went with the context. A preparation still under way (its
+  // window went before it was drawn) is waited for: no thread of the engine outlives it.
+  for (const auto& mesh : meshes) {
+    mesh->data_->buffers = {};
+    mesh->data_->building = {};
+  }
   buffers = {};
   textures.clear();
   meshes.clear();
@@ -610,12 +614,17 @@ void Scene3D::DrawScene(std::int16_t) {
 
 void EngineState::DrawAreas() {
   const std::vector<Viewport> areas = Areas();
-  for (const Viewport& area : areas) {
-    SetProjection(area);
-    if (areas.size() > 1) {
-      // Viewports may overlap (mirrored monitors): each starts on its own black and depth.
+  for (auto area = areas.begin(); area != areas.end(); ++area) {
+    SetProjection(*area);
+    // The frame began cleared whole. Viewports may overlap (mirrored monitors): one over another
+    // drawn before starts again on its own black and depth.
+    const auto overlaps = [&](const Viewport& v) {
+      return v.x < area->x + area->width && area->x < v.x + v.width &&
+             v.y < area->y + area->height && area->y < v.y + v.height;
+    };
+    if (std::any_of(areas.begin(), area, overlaps)) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(area.x, height - area.y - area.height, area.width, area.height);
+      glScissor(area->x, height - area->y - area->height, area->width, area->height);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
     }

@@ -1,11 +1,12 @@
 // MappedFile for the native build, over mmap.
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "engine/FilesStd.h"
 #include "engine/MappedFile.h"
 
 namespace kordava {
@@ -26,30 +27,48 @@ class PosixMappedFile final : public MappedFile {
   std::size_t size_;
 };
 
+std::unique_ptr<MappedFile> Map(const char* path, std::size_t maxBytes, bool* tooLarge,
+                                int extraFlags = 0) {
+  if (tooLarge) *tooLarge = false;
+  const RegularFile file(path, extraFlags);
+  if (!file.IsOpen()) return nullptr;
+  if (file.Size() > maxBytes) {
+    if (tooLarge) *tooLarge = true;
+    return nullptr;
+  }
+  const auto size = static_cast<std::size_t>(file.Size());
+  if (size == 0) return std::make_unique<PosixMappedFile>(nullptr, 0);
+  // Read from start to end: populate the mapping at once.
+  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+  if (data == MAP_FAILED) return nullptr;
+  return std::make_unique<PosixMappedFile>(data, size);
+}
+
+// The path with every link resolved; empty when some part of it does not exist.
+std::string Resolved(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
 }  // namespace
 
 std::unique_ptr<MappedFile> MappedFile::Open(std::string_view path, std::size_t maxBytes,
                                              bool* tooLarge) {
-  if (tooLarge) *tooLarge = false;
-  const int fd = open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  std::unique_ptr<MappedFile> result;
-  const bool sized = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
-  if (sized && static_cast<unsigned long long>(info.st_size) > maxBytes && tooLarge)
-    *tooLarge = true;
-  if (sized && static_cast<unsigned long long>(info.st_size) <= maxBytes) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size == 0) {
-      result = std::make_unique<PosixMappedFile>(nullptr, 0);
-    } else {
-      // Read from start to end: populate the mapping at once.
-      void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (data != MAP_FAILED) result = std::make_unique<PosixMappedFile>(data, size);
-    }
-  }
-  close(fd);
-  return result;
+  return Map(std::string(path).c_str(), maxBytes, tooLarge);
+}
+
+std::unique_ptr<MappedFile> MappedFile::OpenInside(std::string_view folder,
+                                                   std::string_view relative,
+                                                   std::size_t maxBytes) {
+  const std::string base = folder.empty() ? std::string("./") : std::string(folder);
+  std::string inside = Resolved(base);
+  const std::string file = Resolved(base + std::string(relative));
+  if (inside.empty() || file.empty()) return nullptr;
+  if (inside.back() != '/') inside += '/';
+  if (file.compare(0, inside.size(), inside) != 0) return nullptr;
+  // The resolved path is opened, so a link put in place meanwhile is not followed at its end.
+  return Map(file.c_str(), maxBytes, nullptr, O_NOFOLLOW);
 }
 
 }  // namespace kordava

@@ -279,6 +279,36 @@ bool NormalsWithoutSplits(const MeshArrays& out, const std::vector<float>& given
   return fits.load();
 }
 
+// Every face flat, where no corner takes a normal from beyond its own face (no smoothing groups,
+// no normals of the file): each face gets three vertices of its own, in face order, so that no
+// vertex needs to be found again.
+void Faceted(MeshArrays& out, std::size_t threads) {
+  const std::size_t faces = out.FaceCount();
+  const bool hasUvs = !out.uvs.empty();
+  std::vector<float> positions, normals, uvs;
+  ResizeInLargePages(positions, faces * 9);
+  ResizeInLargePages(normals, faces * 9);
+  if (hasUvs) ResizeInLargePages(uvs, faces * 6);
+  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t f = begin; f < end; ++f) {
+      std::uint32_t* at = &out.indices[f * 3];
+      const Vec3 n = Unit(FaceNormal(out.positions, at));
+      for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t c = f * 3 + k;
+        std::memcpy(&positions[c * 3], &out.positions[at[k] * 3], 12);
+        normals[c * 3] = n.x;
+        normals[c * 3 + 1] = n.y;
+        normals[c * 3 + 2] = n.z;
+        if (hasUvs) std::memcpy(&uvs[c * 2], &out.uvs[at[k] * 2], 8);
+        at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
+      }
+    }
+  });
+  out.positions = std::move(positions);
+  out.normals = std::move(normals);
+  out.uvs = std::move(uvs);
+}
+
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
@@ -360,6 +390,10 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   const std::size_t threads = ThreadsFor(faces);
   if (NormalsWithoutSplits(out, given, anyGroups, threads, out.normals)) return out;
   out.normals = std::vector<float>();
+  if (!anyGroups && given.empty()) {
+    Faceted(out, threads);
+    return out;
+  }
   groups.resize(faces, 0);
 
   // Without groups no corner looks beyond its own vertex, so each vertex is its own position.

@@ -44,7 +44,8 @@ void CentreAndFit(ModelData& model, bool fit);
 
 // What OpenGL draws, indexed: per vertex a position, a unit normal and texture coordinates, and
 // three vertex indices a face. A vertex of the file is split only where the corners that use it
-// need different normals; the texture coordinates are the file's, one pair a vertex.
+// need different normals (a model flat throughout gives every face vertices of its own); the
+// texture coordinates are the file's, one pair a vertex.
 struct MeshArrays {
   std::vector<float> positions;        // x, y, z
   std::vector<float> normals;          // x, y, z

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BufferPath.h"
 #include "engine/LittleEndian.h"
 #include "engine/MappedFile.h"
 #include "engine/ModelFile.h"
@@ -145,29 +146,6 @@ std::optional<std::vector<std::uint8_t>> Base64(std::string_view text) {
   return out;
 }
 
-int Hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// A relative URI as a path below `folder`; nothing for an absolute one or another scheme.
-std::optional<std::string> PathOf(std::string_view uri, std::string_view folder) {
-  std::string path(folder);
-  for (std::size_t i = 0; i < uri.size(); ++i) {
-    char c = uri[i];
-    if (c == '%' && i + 2 < uri.size() && Hex(uri[i + 1]) >= 0 && Hex(uri[i + 2]) >= 0) {
-      c = static_cast<char>(Hex(uri[i + 1]) * 16 + Hex(uri[i + 2]));
-      i += 2;
-    }
-    if (c == ':' || c == '\0') return std::nullopt;
-    path += c;
-  }
-  if (uri.empty() || uri[0] == '/' || uri[0] == '\\') return std::nullopt;
-  return path;
-}
-
 class Document {
  public:
   Json root;
@@ -199,9 +177,9 @@ class Document {
           decoded_.push_back(std::move(*decoded));
           bytes = decoded_.back();
         } else {
-          const auto path = PathOf(text, folder);
+          const auto path = BufferPathOf(text);
           if (!path) return false;
-          auto file = MappedFile::Open(*path, kMaxModelFileBytes);
+          auto file = MappedFile::OpenInside(folder, *path, kMaxModelFileBytes);
           if (!file) return false;
           bytes = file->Bytes();
           files_.push_back(std::move(file));

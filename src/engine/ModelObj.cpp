@@ -2,8 +2,9 @@
 // each part's lists and corners, so every list is allocated once, a model too large costs
 // nothing and each part knows where its elements go and how many of each kind come before it
 // (which negative indices count back from); the second reads the parts straight into place; the
-// third turns each polygon's corners into the model's vertices (one per distinct v/vt/vn triple,
-// numbered in the order of first use) and triangles.
+// third, again side by side, marks the polygons that cannot be drawn and cuts those a fan would
+// not fill; the last turns each polygon's corners into the model's vertices (one per distinct
+// v/vt/vn triple, numbered in the order of first use) and triangles.
 #include "engine/ModelObj.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "engine/ModelFile.h"
 #include "engine/Parallel.h"
+#include "engine/Polygon.h"
 #include "engine/SystemMemory.h"
 #include "engine/TextScan.h"
 
@@ -408,33 +410,58 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
            std::isfinite(v[c.v * 3 + 2]) && (c.vt == kNone || c.vt < total.vt) &&
            (c.vn == kNone || c.vn < total.vn);
   };
-  // Polygons that name nothing, or a vertex that is not a finite point, are marked as damaged
-  // ones are, side by side.
+  // A polygon's triangles have their place in the indices, after the n - 2 of each polygon before
+  // it. One that a fan from its first corner would not fill is cut there, side by side, as
+  // corner numbers within the polygon; the others' places keep their zeros, which no cut has
+  // (its first triangle's corners differ). Polygons that name nothing, or a vertex that is not a
+  // finite point, are marked as damaged ones are.
+  ResizeInLargePages(model.indices, total.triangles * 3);
+  const auto placeOf = [&](std::size_t polygon, std::uint32_t start) {
+    return model.indices.data() + (start - 2 * polygon) * 3;
+  };
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    PolygonCutter cutter;
     const std::size_t end = total.polygons * (part + 1) / parts;
     for (std::size_t p = total.polygons * part / parts; p < end; ++p) {
-      Corner* first = corners.data() + (p ? polygons[p - 1].end : 0);
-      if (!std::all_of(first, corners.data() + polygons[p].end, usable)) first->v = kBad;
+      const std::uint32_t start = p ? polygons[p - 1].end : 0;
+      Corner* first = corners.data() + start;
+      const std::size_t count = polygons[p].end - start;
+      if (!std::all_of(first, first + count, usable))
+        first->v = kBad;
+      else if (count > 3)
+        cutter.Cut(
+            count, [&](std::size_t k) { return &v[first[k].v * 3]; }, placeOf(p, start));
     }
   });
-  ResizeInLargePages(model.indices, total.triangles * 3);
   ResizeInLargePages(model.smoothing, total.triangles);
+  // Each polygon's triangles are written at or before its place, so a cut is read before it is
+  // overwritten.
   std::uint32_t* index = model.indices.data();
   std::uint32_t* smoothing = model.smoothing.data();
+  std::vector<std::uint32_t> cornerVertices;
   std::uint32_t start = 0;
-  for (const Polygon& polygon : std::span(polygons.data(), total.polygons)) {
+  for (std::size_t p = 0; p < total.polygons; ++p) {
     const Corner* first = corners.data() + start;
-    const Corner* last = corners.data() + polygon.end;
-    start = polygon.end;
+    const Corner* last = corners.data() + polygons[p].end;
+    const std::uint32_t* cut = placeOf(p, start);
+    start = polygons[p].end;
     if (first->v == kBad) continue;
-    const std::uint32_t a = vertexOf(first[0]);
-    std::uint32_t b = vertexOf(first[1]);
-    for (const Corner* c = first + 2; c != last; ++c) {
-      const std::uint32_t next = vertexOf(*c);
-      *index++ = a, *index++ = b, *index++ = next;
-      *smoothing++ = polygon.group;
-      b = next;
+    const auto triangles = static_cast<std::size_t>(last - first - 2);
+    if (triangles > 1 && cut[0] != cut[1]) {
+      cornerVertices.clear();
+      for (const Corner* c = first; c != last; ++c) cornerVertices.push_back(vertexOf(*c));
+      for (std::size_t k = 0; k < triangles * 3; ++k) index[k] = cornerVertices[cut[k]];
+      index += triangles * 3;
+    } else {
+      const std::uint32_t a = vertexOf(first[0]);
+      std::uint32_t b = vertexOf(first[1]);
+      for (const Corner* c = first + 2; c != last; ++c) {
+        const std::uint32_t next = vertexOf(*c);
+        *index++ = a, *index++ = b, *index++ = next;
+        b = next;
+      }
     }
+    smoothing = std::fill_n(smoothing, triangles, polygons[p].group);
   }
   model.indices.resize(static_cast<std::size_t>(index - model.indices.data()));
   model.smoothing.resize(static_cast<std::size_t>(smoothing - model.smoothing.data()));

@@ -1,7 +1,8 @@
 // The OBJ reader: the text's vertices (v), texture coordinates (vt), normals (vn) and faces (f,
 // corners as v, v/vt, v//vn or v/vt/vn, counted from 1 or, when negative, back from the latest
-// of their kind), every group and object merged, polygons fanned into triangles, smoothing
-// groups (s) for the faces the file gives no normals. Materials and everything else are skipped.
+// of their kind), every group and object merged, polygons cut into triangles in their own plane
+// (a fan where it fills them, a concave one by its ears), smoothing groups (s) for the faces the
+// file gives no normals. Materials and everything else are skipped.
 // Nothing is trusted: an index that names nothing drops its polygon, a vertex that is not a
 // finite point drops the polygons that use it, and lines may be of any length, end in CR LF or
 // miss the last line break.

@@ -11,6 +11,7 @@
 #include "engine/LittleEndian.h"
 #include "engine/ModelFile.h"
 #include "engine/Parallel.h"
+#include "engine/Polygon.h"
 #include "engine/SystemMemory.h"
 #include "engine/TextScan.h"
 
@@ -91,13 +92,32 @@ ModelData ReadAscii(std::span<const std::uint8_t> bytes, std::size_t vertexWords
   model.indices.reserve(vertexWords * 3);
   std::vector<float> loop;  // the open loop's corners
   bool loopValid = true;
+  // A loop of more than three corners (which few programs write) is cut as an OBJ polygon, into
+  // `triangles` (its corner numbers), where a fan would not fill it.
+  PolygonCutter cutter;
+  std::vector<std::uint32_t> triangles;
+  const auto cut = [&](std::size_t count) {
+    if (count > PolygonCutter::kMostCorners ||
+        !std::all_of(loop.begin(), loop.end(), [](float v) { return std::isfinite(v); }))
+      return false;
+    triangles.resize((count - 2) * 3);
+    return cutter.Cut(
+        count, [&](std::size_t k) { return &loop[k * 3]; }, triangles.data());
+  };
   const auto close = [&] {
-    for (std::size_t k = 2; loopValid && k * 3 + 3 <= loop.size(); ++k) {
-      float corners[9];
-      std::copy_n(&loop[0], 3, corners);
-      std::copy_n(&loop[(k - 1) * 3], 3, corners + 3);
-      std::copy_n(&loop[k * 3], 3, corners + 6);
-      AddFace(model, corners);
+    float corners[9];
+    if (loopValid && loop.size() > 9 && cut(loop.size() / 3)) {
+      for (std::size_t t = 0; t < triangles.size(); t += 3) {
+        for (int k = 0; k < 3; ++k) std::copy_n(&loop[triangles[t + k] * 3], 3, corners + k * 3);
+        AddFace(model, corners);
+      }
+    } else {
+      for (std::size_t k = 2; loopValid && k * 3 + 3 <= loop.size(); ++k) {
+        std::copy_n(&loop[0], 3, corners);
+        std::copy_n(&loop[(k - 1) * 3], 3, corners + 3);
+        std::copy_n(&loop[k * 3], 3, corners + 6);
+        AddFace(model, corners);
+      }
     }
     loop.clear();
     loopValid = true;

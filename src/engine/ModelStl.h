@@ -1,7 +1,7 @@
 // The STL reader, binary and ASCII (any number of solids): triangles only, each with vertices of
 // its own, its normal from its corners (the file's facet normals are often wrong or zero). A
 // triangle with a corner that is not a finite point is dropped; an ASCII loop of more than three
-// corners is fanned into triangles.
+// corners is cut into triangles in its own plane, as an OBJ polygon is.
 #pragma once
 
 #include <cstdint>

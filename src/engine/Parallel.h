@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/SystemMemory.h"
+
 namespace kordava {
 
 // Runs `body(begin, end, part)` over [0, n) cut into `parts` ranges, each on a thread of its own
@@ -40,12 +42,12 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
     if (error) std::rethrow_exception(error);
 }
 
-// Threads for work worth `useful` of them: as many as the processor runs side by side, up to
-// sixteen (beyond them the memory is the limit); one when the work is too small to share.
+// Threads for work worth `useful` of them: as many as the process may run side by side, up to
+// sixteen (beyond them the memory is the limit); one when the work is too small to share or the
+// process has one processor, so that it then runs as serial code does.
 inline std::size_t ThreadsUpTo(std::size_t useful) {
   if (useful <= 1) return 1;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                 std::min<std::size_t>(useful, 16));
+  return std::clamp<std::size_t>(ProcessorsAvailable(), 1, std::min<std::size_t>(useful, 16));
 }
 
 // Threads for `faces` faces' worth of work: starting one costs about as much as preparing some

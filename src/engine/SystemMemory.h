@@ -1,5 +1,5 @@
-// The machine's memory: how much there is, for refusing models that could not be held, and how
-// large lists are best laid out in it.
+// The machine's memory and processors: how much memory there is, for refusing models that could
+// not be held, how large lists are best laid out in it, and how many processors a load may use.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,11 @@ namespace kordava {
 
 // The installed physical memory in bytes; 0 when the system does not say.
 std::uint64_t PhysicalMemoryBytes();
+
+// The processors this process may run on, at least 1: its affinity mask (which taskset, a
+// container or a power plan may narrow below the machine's count), or the machine's count where
+// the system does not say.
+std::size_t ProcessorsAvailable();
 
 // Asks for the memory from `data` on for `bytes` to be backed by large pages where the system
 // offers them, so that its first touch costs one fault a few megabytes rather than one a page.

@@ -1,7 +1,12 @@
-// The machine's memory for the native build.
+// The machine's memory and processors for the native build.
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
 
 #include "engine/SystemMemory.h"
 
@@ -11,6 +16,21 @@ std::uint64_t PhysicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return 0;
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::size_t ProcessorsAvailable() {
+  // The mask grows until it holds every processor the system numbers.
+  for (int count = 1024; count <= (1 << 20); count *= 2) {
+    cpu_set_t* set = CPU_ALLOC(count);
+    if (!set) break;
+    const std::size_t size = CPU_ALLOC_SIZE(count);
+    const bool got = sched_getaffinity(0, size, set) == 0;
+    const int available = got ? CPU_COUNT_S(size, set) : 0;
+    CPU_FREE(set);
+    if (got) return static_cast<std::size_t>(std::max(available, 1));
+    if (errno != EINVAL) break;
+  }
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 void PreferLargePages(void* data, std::size_t bytes) {

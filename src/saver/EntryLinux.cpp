@@ -31,6 +31,14 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:_dri.so\n";
 }
 
+// The leak check at exit follows every thread's blocks of dynamic thread-local storage, and with
+// the driver's among them it reads a block that is gone and crashes (most runs that drew a frame
+// and ended on their own window). Those blocks are left unfollowed, which can only make the
+// report longer, never hide a leak.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+
 void KeepDriversLoaded() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
@@ -49,6 +57,35 @@ bool IsSet(const char* variable) {
   return value && *value;
 }
 
+// The saver's window went away while something was under way (the daemon destroys the window,
+// then sends SIGTERM): the end of the saver, not a fault.
+struct WindowLost {};
+
+// Runs the saver, which ends the process itself. What throws leaves through here, so the engine
+// and its threads are released before the process ends.
+void RunSaver(FlagOptions& options, const char* argv0) {
+  const std::string programFolder = LinuxProgramFolder(argv0);
+  AddDefaultPaths(options.settings, LinuxAssetFolder(programFolder));
+  InstallStopSignals();
+  WindowX11 window(options);
+  HostX11 host(options.settings, window, programFolder);
+  Form1X11 view(window);
+  Form1Scene form(host, view, Nastaveni);
+  view.Connect(host, form);
+  form.UseContextFactory([&window, delay = options.delayMicroseconds](WindowHandle handle) {
+    auto context = CreateGlxContext(
+        window.Display(), handle, [&window] { return window.Exists(); }, delay);
+    KeepDriversLoaded();
+    return context;
+  });
+  try {
+    form.Form_Load();
+  } catch (const std::exception&) {
+    if (window.Exists()) throw;
+    throw WindowLost{};
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,25 +97,15 @@ int main(int argc, char** argv) {
   }
   if (options.writeConfig) return WriteConfigFile(options);
   try {
-    const std::string programFolder = LinuxProgramFolder(argv[0]);
     if (UsesWayland(options, IsSet("WAYLAND_DISPLAY"), IsSet("XSCREENSAVER_WINDOW")))
-      return RunWayland(options, programFolder, KeepDriversLoaded);
-    AddDefaultPaths(options.settings, LinuxAssetFolder(programFolder));
-    InstallStopSignals();
-    WindowX11 window(options);
-    HostX11 host(options.settings, window, programFolder);
-    Form1X11 view(window);
-    Form1Scene form(host, view, Nastaveni);
-    view.Connect(host, form);
-    form.UseContextFactory([&window, delay = options.delayMicroseconds](WindowHandle handle) {
-      auto context = CreateGlxContext(
-          window.Display(), handle, [&window] { return window.Exists(); }, delay);
-      KeepDriversLoaded();
-      return context;
-    });
-    form.Form_Load();  // the saver's run ends the process
+      return RunWayland(options, LinuxProgramFolder(argv[0]), KeepDriversLoaded);
+    RunSaver(options, argv[0]);
+  } catch (const WindowLost&) {
+    StopSignalsHandled();
+    return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kordava: %s\n", error.what());
   }
+  StopSignalsHandled();
   return 1;
 }

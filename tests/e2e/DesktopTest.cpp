@@ -1,5 +1,5 @@
 // The saver on the desktop: over every monitor, as the live preview in a window of another
-// process, and the settings dialog owned by the window that asked for it.
+// process, and the settings dialog owned by the window that asked for it while it is there.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Driver.h"
+#include "dialogs/settings/Form2Ids.h"
 #include "saver/Form1Ids.h"
 
 namespace kordava::e2e {
@@ -157,7 +158,7 @@ TEST_F(Desktop, ThePreviewOfNoWindowEndsAtOnce) {
   }
 }
 
-TEST_F(Desktop, TheSettingsDialogIsOwnedByTheWindowAfterTheSwitch) {
+TEST_F(Desktop, TheSettingsDialogIsOwnedByTheWindowAfterTheSwitchAndOutlivesIt) {
   HostWindow host(300, 200);
   ASSERT_NE(host.Handle(), nullptr);
   {
@@ -165,10 +166,28 @@ TEST_F(Desktop, TheSettingsDialogIsOwnedByTheWindowAfterTheSwitch) {
     HWND dialog = program.WaitForWindow(L"Nastavení");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(GetWindow(dialog, GW_OWNER), host.Handle());
-    // The Screen Saver Settings closed under it: the dialog goes with them, saving nothing.
+    // A change (a thumb drag), then the Screen Saver Settings close under the dialog: it stays
+    // open on its own, with the change, until the user ends it.
+    HWND bar = GetDlgItem(dialog, form2::IDC_HScroll1);
+    PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 50), reinterpret_cast<LPARAM>(bar));
+    PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50),
+                 reinterpret_cast<LPARAM>(bar));
     host.Destroy();
-    EXPECT_EQ(program.WaitForExit(), 0u) << "the dialog's process outlived its owner";
-    EXPECT_EQ(StoredSetting(L"RotaceX"), std::nullopt);
+    EXPECT_EQ(program.WaitForExit(2000), std::nullopt) << "the dialog ended with its owner";
+    ASSERT_TRUE(IsWindow(dialog));
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), nullptr);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+    EXPECT_EQ(info.nPos, 50);
+    PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND box = program.WaitForMessageBox();
+    ASSERT_NE(box, nullptr) << "the change was lost";
+    PressButton(box, IDYES);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+    EXPECT_EQ(StoredSetting(L"RotaceX"), L"50");
   }
   {
     Program program(L"/c");

@@ -1,5 +1,7 @@
 #include "Driver.h"
 
+#include <psapi.h>
+
 #include <stdexcept>
 
 namespace kordava::e2e {
@@ -100,6 +102,16 @@ std::vector<HWND> Program::VisibleWindows() const {
   Search search{Id(), nullptr, nullptr, true, {}};
   EnumWindows(Collect, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+size_t Program::PrivateBytes() const {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(process_.hProcess, &counters, sizeof counters))
+    throw std::runtime_error("the program's memory cannot be read");
+  // The commit charge: what PrivateUsage gives on Windows, which wine leaves at 0 for another
+  // process.
+  return counters.PagefileUsage;
 }
 
 std::wstring WindowText(HWND window) {

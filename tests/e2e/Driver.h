@@ -37,6 +37,8 @@ class Program {
   HWND WaitForMessageBox(int ms = kPatience) const;
   // Every visible top-level window of the process.
   std::vector<HWND> VisibleWindows() const;
+  // The memory the process holds for itself alone (its private bytes).
+  size_t PrivateBytes() const;
 
  private:
   PROCESS_INFORMATION process_{};

@@ -2,8 +2,10 @@
 // the open-file dialog, the polygon count, and what each way out writes to the registry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Driver.h"
 #include "ModelFiles.h"
@@ -76,11 +78,10 @@ void Scroll(HWND dialog, HWND bar, int code, int position = 0) {
   PostMessageW(dialog, WM_HSCROLL, MAKEWPARAM(code, position), reinterpret_cast<LPARAM>(bar));
 }
 
-// The pixels of `colour` that the screen shows inside `control`.
-int PixelsOfColour(HWND control, COLORREF colour) {
-  RECT rect{};
-  GetWindowRect(control, &rect);
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+// The pixels (0xRRGGBB, rows from the top) of a `width` x `height` picture that
+// `draw(memory, screen)` paints into a memory DC.
+template <typename Draw>
+std::vector<std::uint32_t> PaintedPixels(int width, int height, Draw draw) {
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   BITMAPINFO info{};
@@ -88,18 +89,34 @@ int PixelsOfColour(HWND control, COLORREF colour) {
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  draw(memory, screen);
   GdiFlush();
-  int count = 0;
-  const auto* pixel = static_cast<const std::uint32_t*>(bits);
-  const std::uint32_t wanted =
-      (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-  for (int i = 0; i < width * height; ++i) count += (pixel[i] & 0xFFFFFF) == wanted;
+  const auto* first = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(first, first + static_cast<size_t>(width) * height);
+  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  return count;
+  return pixels;
+}
+
+// The pixels the screen shows in `rect` (screen coordinates).
+std::vector<std::uint32_t> ScreenPixels(const RECT& rect) {
+  return PaintedPixels(rect.right - rect.left, rect.bottom - rect.top, [&](HDC memory, HDC screen) {
+    BitBlt(memory, 0, 0, rect.right - rect.left, rect.bottom - rect.top, screen, rect.left,
+           rect.top, SRCCOPY);
+  });
+}
+
+// The pixels of `colour` that the screen shows inside `control`.
+int PixelsOfColour(HWND control, COLORREF colour) {
+  RECT rect{};
+  GetWindowRect(control, &rect);
+  const std::uint32_t wanted =
+      (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  const std::vector<std::uint32_t> pixels = ScreenPixels(rect);
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), wanted));
 }
 
 // Moves the pointer to the middle of `control`.
@@ -115,6 +132,76 @@ HCURSOR ShownPointer() {
   CURSORINFO info{};
   info.cbSize = sizeof info;
   return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+// The face of the dialog's fonts: "MS Sans Serif", at other DPIs than 96 its scalable successor.
+const wchar_t* DialogFace(int dpi) {
+  return dpi == 96 ? L"MS Sans Serif" : L"Microsoft Sans Serif";
+}
+
+// The dialog's fonts as the program asks for them: 8 pt, or 9.75 pt bold, in the Central
+// European character set.
+HFONT DialogFont(bool bold, int dpi) {
+  LOGFONTW font{};
+  font.lfHeight = -MulDiv(bold ? 975 : 800, dpi, 7200);
+  font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  font.lfCharSet = EASTEUROPE_CHARSET;
+  font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
+  wcscpy_s(font.lfFaceName, DialogFace(dpi));
+  return CreateFontIndirectW(&font);
+}
+
+// Whether the system has those fonts for Czech letters, or substitutes others (a Windows whose code
+// page is not 1250 may), which the labels grow or move for.
+bool HasTheDialogsFonts(int dpi) {
+  HDC dc = GetDC(nullptr);
+  bool all = true;
+  for (bool bold : {false, true}) {
+    HFONT font = DialogFont(bold, dpi);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    all = all && std::wstring(face) == DialogFace(dpi);
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, dc);
+  return all;
+}
+
+// Which pixels of a picture `width` pixels wide differ from its most common colour, in its first
+// `columns` columns: the ink of a text on its background.
+std::vector<bool> Ink(const std::vector<std::uint32_t>& pixels, int width, int columns) {
+  std::map<std::uint32_t, int> counts;
+  for (std::uint32_t pixel : pixels) ++counts[pixel];
+  const std::uint32_t background =
+      std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+        return a.second < b.second;
+      })->first;
+  std::vector<bool> ink(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i)
+    ink[i] = static_cast<int>(i % width) < columns && pixels[i] != background;
+  return ink;
+}
+
+// The ink of `text` drawn in `font` with `format` (DT_LEFT, DT_CENTER, DT_RIGHT) as a label of
+// `rect`'s size draws it, in its first `columns` columns.
+std::vector<bool> TextInk(const RECT& rect, int columns, HFONT font, const std::wstring& text,
+                          UINT format) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  return Ink(PaintedPixels(width, height,
+                           [&](HDC memory, HDC) {
+                             RECT area{0, 0, width, height};
+                             FillRect(memory, &area,
+                                      static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                             HGDIOBJ old = SelectObject(memory, font);
+                             SetBkMode(memory, TRANSPARENT);
+                             SetTextColor(memory, RGB(0, 0, 0));
+                             DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &area,
+                                       format | DT_SINGLELINE | DT_NOPREFIX);
+                             SelectObject(memory, old);
+                           }),
+             width, columns);
 }
 
 class SettingsDialog : public ::testing::Test {
@@ -250,8 +337,8 @@ TEST_F(SettingsDialog, ShowsEveryControlAsStored) {
     EXPECT_TRUE(IsWindowEnabled(control));
   }
 
-  // Places in the dialog's client area (twips: left, top, width, height). Controls sized to
-  // their text are checked by their anchored corner.
+  // Places in the dialog's client area (twips: left, top, width, height). Labels sized to their
+  // text, and the heading that grows to it, are checked by their anchored corner.
   const struct {
     int id;
     int left, top, width, height;
@@ -264,12 +351,16 @@ TEST_F(SettingsDialog, ShowsEveryControlAsStored) {
       {IDC_Frame2, 2880, 1680, 1695, 495},   {IDC_Image1, 2880, 1740, 360, 360},
       {IDC_Image2, 3480, 1740, 360, 360},    {IDC_Image3, 4080, 1740, 360, 360},
       {IDC_Shape1, 3480, 1740, 375, 375},    {IDC_Text1, 120, 2520, 4455, 285},
-      {IDC_Text2, 120, 3120, 4455, 285},     {IDC_Label13, 480, 3480, 735, 195},
-      {IDC_HScroll4, 1320, 3720, 2775, 255}, {IDC_HScroll5, 1320, 4080, 2775, 255},
-      {IDC_HScroll6, 1320, 4440, 2775, 255},
+      {IDC_Text2, 120, 3120, 4455, 285},     {IDC_HScroll4, 1320, 3720, 2775, 255},
+      {IDC_HScroll5, 1320, 4080, 2775, 255}, {IDC_HScroll6, 1320, 4440, 2775, 255},
   };
+  // Labels keep their places in the fonts the dialog was laid out in; in substitutes they may
+  // grow to their texts or move to stay inside the dialog.
+  const bool designedFonts = HasTheDialogsFonts(dpi);
+  auto isLabel = [](int id) { return id >= IDC_Label1 && id <= IDC_Label20; };
   for (const auto& p : places) {
     SCOPED_TRACE(p.id);
+    if (isLabel(p.id) && !designedFonts) continue;
     const RECT rect = PlaceOf(dialog, GetDlgItem(dialog, p.id));
     EXPECT_EQ(rect.left, px(p.left));
     EXPECT_EQ(rect.top, px(p.top));
@@ -279,12 +370,13 @@ TEST_F(SettingsDialog, ShowsEveryControlAsStored) {
   const struct {
     int id;
     int left, top;
-  } anchored[] = {{IDC_Label4, 240, 480},   {IDC_Label10, 120, 2280},  {IDC_Label12, 3000, 2280},
-                  {IDC_Label11, 120, 2880}, {IDC_Label15, 120, 3720},  {IDC_Label14, 4200, 3720},
-                  {IDC_Label18, 120, 4440}, {IDC_Label19, 4200, 4440}, {IDC_Label2, 240, 4920},
-                  {IDC_Label1, 2640, 4920}};
+  } anchored[] = {{IDC_Label4, 240, 480},    {IDC_Label10, 120, 2280}, {IDC_Label12, 3000, 2280},
+                  {IDC_Label13, 480, 3480},  {IDC_Label11, 120, 2880}, {IDC_Label15, 120, 3720},
+                  {IDC_Label14, 4200, 3720}, {IDC_Label18, 120, 4440}, {IDC_Label19, 4200, 4440},
+                  {IDC_Label2, 240, 4920},   {IDC_Label1, 2640, 4920}};
   for (const auto& a : anchored) {
     SCOPED_TRACE(a.id);
+    if (!designedFonts) continue;
     const RECT rect = PlaceOf(dialog, GetDlgItem(dialog, a.id));
     EXPECT_EQ(rect.left, px(a.left));
     EXPECT_EQ(rect.top, px(a.top));
@@ -312,6 +404,70 @@ TEST_F(SettingsDialog, ShowsEveryControlAsStored) {
     EXPECT_EQ(info.nMin, 0);
     EXPECT_EQ(info.nMax, id == IDC_HScroll6 ? 1000 : 100);
   }
+}
+
+// Every label shows its whole text inside the dialog, drawn in the Central European fonts, also
+// where the system's code page is another: the test runs under the locales cs-CZ and en-US.
+TEST_F(SettingsDialog, EveryLabelsTextFitsItsControlInTheCentralEuropeanFonts) {
+  StoreSetting(L"Velikost", L"1000");  // the widest zoom, "10x"
+  StoreSetting(L"Pruhlednost", L"0");  // and transparency, "100%"
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);  // no hover
+  UpdateWindow(dialog);
+  const int dpi = static_cast<int>(GetDpiForWindow(dialog));
+  HFONT standard = DialogFont(false, dpi), bold = DialogFont(true, dpi);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const struct {
+    int id;
+    bool bold;
+    UINT format;
+  } labels[] = {
+      {IDC_Label1, true, DT_LEFT},    {IDC_Label2, true, DT_LEFT},
+      {IDC_Label3, false, DT_CENTER}, {IDC_Label4, false, DT_LEFT},
+      {IDC_Label5, false, DT_CENTER}, {IDC_Label6, false, DT_LEFT},
+      {IDC_Label7, false, DT_CENTER}, {IDC_Label8, false, DT_LEFT},
+      {IDC_Label9, false, DT_CENTER}, {IDC_Label10, true, DT_LEFT},
+      {IDC_Label11, true, DT_LEFT},   {IDC_Label12, true, DT_LEFT},
+      {IDC_Label13, false, DT_LEFT},  {IDC_Label14, false, DT_LEFT},
+      {IDC_Label15, false, DT_LEFT},  {IDC_Label16, false, DT_LEFT},
+      {IDC_Label17, false, DT_LEFT},  {IDC_Label18, false, DT_LEFT},
+      {IDC_Label19, false, DT_LEFT},  {IDC_Label20, true, DT_RIGHT},
+  };
+  HDC dc = GetDC(nullptr);
+  for (const auto& label : labels) {
+    HWND control = GetDlgItem(dialog, label.id);
+    ASSERT_NE(control, nullptr);
+    const std::wstring text = WindowText(control);
+    SCOPED_TRACE(testing::PrintToString(text));
+    HFONT font = label.bold ? bold : standard;
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    const RECT place = PlaceOf(dialog, control);
+    const int width = place.right - place.left;
+    EXPECT_LE(extent.cx, width) << "the text is cut";
+    EXPECT_LE(extent.cy, place.bottom - place.top) << "the text is cut";
+    const int textLeft = place.left + (label.format == DT_LEFT    ? 0
+                                       : label.format == DT_RIGHT ? width - extent.cx
+                                                                  : (width - extent.cx) / 2);
+    EXPECT_GE(textLeft, 0) << "runs past the dialog's edge";
+    EXPECT_LE(textLeft + extent.cx, client.right) << "runs past the dialog's edge";
+    // Drawn in that very font: the screen shows the same ink as the driver draws. (The banner
+    // reaches past the dialog's edge; it is compared where it shows.)
+    RECT screen{};
+    GetWindowRect(control, &screen);
+    const int shown = client.right - place.left;
+    EXPECT_EQ(Ink(ScreenPixels(screen), width, shown),
+              TextInk(screen, shown, font, text, label.format))
+        << "drawn in another font, or with letters the font lacks";
+  }
+  ReleaseDC(nullptr, dc);
+  DeleteObject(standard);
+  DeleteObject(bold);
 }
 
 TEST_F(SettingsDialog, AThumbDragThenTheCloseBoxAsksAndYesSavesAllTwelve) {
@@ -523,6 +679,31 @@ TEST_F(SettingsDialog, AModelOfEveryFormatChosenThroughAllFilesIsCounted) {
   Click(GetDlgItem(dialog, IDC_Label2));
   EXPECT_EQ(program.WaitForExit(), 0u);
   EXPECT_EQ(StoredSetting(L"Model"), last);
+}
+
+TEST_F(SettingsDialog, AGltfBufferIsReadOnlyFromInsideTheModelsFolder) {
+  using namespace kordava::tools;
+  const GltfParts square = GltfMesh({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {0, 1, 2, 0, 2, 3});
+  MakeFile(L"square buffer.bin", std::string(square.bin.begin(), square.bin.end()));
+  Program program(L"/c");
+  HWND dialog = Open(program);
+  ASSERT_NE(dialog, nullptr);
+  const struct {
+    const wchar_t* name;
+    const char* uri;
+    int triangles;
+  } cases[] = {{L"beside.gltf", "square%20buffer.bin", 2},
+               {L"climbing.gltf", "..%5Ckordava-e2e%5Csquare%20buffer.bin", 0},
+               {L"device.gltf", "NUL.bin", 0},
+               {L"beside again.gltf", "./square%20buffer.bin", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    Click(GetDlgItem(dialog, IDC_Label11));
+    ChooseFile(program, MakeFile(c.name, GltfJson(square, c.uri)), true);
+    EXPECT_TRUE(Shows(dialog, IDC_Label20, L"Počet poligonů : " + std::to_wstring(c.triangles)));
+  }
+  Click(GetDlgItem(dialog, IDC_Label1));
+  EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
 TEST_F(SettingsDialog, OpensTheViewerOnItsOwnAndTheAboutBoxOwnedByTheDialog) {

@@ -297,6 +297,24 @@ TEST_F(ViewerAndAboutBox, LargeJpgScrollsBothWaysAndComesBackWhenTheWindowGrows)
   EXPECT_EQ(Bar(vScroll).trackLength, 800 - 583);
 }
 
+TEST_F(ViewerAndAboutBox, ClosingTheViewerGivesBackThePicturesMemory) {
+  // 36 MB of pixels, decoded and again as the bitmap the viewer paints from.
+  const std::wstring texture = MakeFile(L"memory.jpg", EncodePicture(3000, 3000, true));
+  StoreSetting(L"Textura", texture);
+  Program program(L"/c");
+  HWND dialog = StartDialog(program);
+  ASSERT_NE(dialog, nullptr);
+  const size_t before = program.PrivateBytes();
+  Click(GetDlgItem(dialog, IDC_Label12));
+  HWND viewer = program.WaitForWindow(L"Texture Viewer - memory.jpg");
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  constexpr size_t kPicture = 3000 * 3000 * 4;
+  EXPECT_GT(program.PrivateBytes(), before + kPicture);
+  PostMessageW(viewer, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(viewer); })) << "the viewer did not close";
+  EXPECT_LT(program.PrivateBytes(), before + kPicture / 2) << "the closed viewer kept its picture";
+}
+
 TEST_F(ViewerAndAboutBox, TabGoesThroughTheViewportTheCanvasAndBothBars) {
   const std::wstring texture = MakeFile(L"tabs.jpg", EncodePicture(1000, 800, true));
   Program program(L"/c");

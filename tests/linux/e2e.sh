@@ -30,6 +30,20 @@ export DISPLAY=":$number"
 mean() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 centre_drawn() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m > 0.05) }'; }
 is_black() { awk -v m="$(mean "$1" "$2")" 'BEGIN { exit !(m < 0.01) }'; }
+ends_on_sigterm() {  # PID STDERR_FILE WHAT: SIGTERM ends it within 1 s with code 0
+  kill -TERM "$1"
+  wait_gone "$1" 1 || fail "kordava still runs 1 s after SIGTERM ($3)"
+  local code=0
+  wait "$1" || code=$?
+  ((code == 0)) || { cat "$2" >&2; fail "kordava ended with code $code after SIGTERM ($3)"; }
+}
+ends_quietly() {  # PID STDERR_FILE SECONDS WHAT: it ends by itself within SECONDS, code 0, silent
+  wait_gone "$1" "$3" || fail "kordava still runs $3 s after its window went ($4)"
+  local code=0
+  wait "$1" || code=$?
+  ((code == 0)) || { cat "$2" >&2; fail "kordava ended with code $code when its window went ($4)"; }
+  [[ ! -s $2 ]] || { cat "$2" >&2; fail "kordava complained when its window went ($4)"; }
+}
 wait_gone() {  # PID SECONDS; says how long it took
   for ((i = 0; i < $2 * 10; i++)); do
     # A zombie has ended; only its parent has not yet collected it.
@@ -106,11 +120,7 @@ sleep 3
 import -window "$window" "$work/window.png"
 centre_drawn "$work/window.png" 120x120+140+90 || fail "no model in the middle of the window"
 is_black "$work/window.png" 40x40+0+0 || fail "the window's corner is not black"
-kill -TERM "$run"
-wait_gone "$run" 1 || fail "kordava still runs 1 s after SIGTERM"
-code=0
-wait "$run" || code=$?
-((code == 0)) || fail "kordava ended with code $code after SIGTERM"
+ends_on_sigterm "$run" "$work/run.err" "on a given window"
 grep -q 'unknown option "--unknown-flag"' "$work/run.err" || fail "no warning of the unknown flag"
 if grep -vq 'unknown option' "$work/run.err"; then cat "$work/run.err" >&2; fail "stderr: above"; fi
 [[ -n ${KORDAVA_SCREENSHOTS:-} ]] && cp "$work/window.png" "$KORDAVA_SCREENSHOTS/window.png"
@@ -120,10 +130,37 @@ echo "== the window going away ends kordava"
 run=$!
 sleep 2
 kill "$WINDOW_PID"
-wait_gone "$run" 2 || fail "kordava still runs 2 s after its window went"
-code=0
-wait "$run" || code=$?
-((code == 0)) || { cat "$work/gone.err" >&2; fail "kordava ended with code $code when its window went"; }
+ends_quietly "$run" "$work/gone.err" 2 "while it drew"
+
+echo "== a FIFO as the texture or the model neither hangs kordava nor keeps SIGTERM from ending it"
+mkfifo "$work/fifo"
+for what in texture model; do
+  "$program" --window --"$what" "$work/fifo" 2> "$work/fifo.err" &
+  run=$!
+  sleep 2
+  kill -0 "$run" 2>/dev/null || { cat "$work/fifo.err" >&2; fail "kordava ended by itself with a FIFO as the $what"; }
+  ends_on_sigterm "$run" "$work/fifo.err" "a FIFO as the $what"
+  grep -q "nenalezen" "$work/fifo.err" || fail "no word that the $what was not found"
+done
+
+echo "== SIGTERM ends kordava at once while it waits between slow frames"
+"$program" --window --delay 5000000 2> "$work/slow.err" &
+run=$!
+sleep 2
+ends_on_sigterm "$run" "$work/slow.err" "between slow frames"
+
+echo "== the window going away while the model loads ends kordava quietly"
+# Two million triangles at the origin: a load long enough for the window to go meanwhile.
+{ head -c 80 /dev/zero; printf '\x80\x84\x1e\x00'; head -c 100000000 /dev/zero; } > "$work/big.stl"
+coproc LOADING { exec "$test_window"; }
+pids+=($LOADING_PID)
+read -r window <&"${LOADING[0]}" || fail "no test window"
+"$program" --window-id "$window" --model "$work/big.stl" 2> "$work/lost.err" &
+run=$!
+sleep 0.3
+kill "$LOADING_PID"
+ends_quietly "$run" "$work/lost.err" 20 "during the load"
+rm -f "$work/big.stl"
 
 echo "== a window id that names no window is reported"
 code=0

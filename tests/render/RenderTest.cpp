@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -105,7 +106,7 @@ std::string SquareFile(bool towardsCamera) {
 }
 
 // An offscreen context that offers nothing beyond OpenGL 1.1's functions, as some drivers do.
-class PlainGl11 final : public GlContext {
+class PlainGl11 : public GlContext {
  public:
   PlainGl11() : inner_(CreateOffscreenContext(kWidth, kHeight)) {}
   bool Usable() const override { return inner_->Usable(); }
@@ -372,6 +373,34 @@ TEST(Render, AModelOfEveryFormatStandsUprightInTheMiddle) {
   }
 }
 
+TEST(Render, AConcaveFaceDrawnSolidLeavesItsNotchBlack) {
+  // A U as one OBJ face, 3 wide and 3 high with a notch 1 wide and 2 deep from the top, Y up and
+  // facing the viewer; its first corner is the bottom left one, from which a fan would fill the
+  // notch.
+  const std::vector<float> u = {0, 0, 0, 3, 0, 0, 3, 3, 0, 2, 3, 0,
+                                2, 1, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0};
+  SceneOptions o;
+  o.fillMode = 3;
+  o.model = WriteTemp("u.obj", tools::BytesOf(tools::ObjText(u, {{0, 1, 2, 3, 4, 5, 6, 7}})));
+  const Pixels p = Draw(o);
+  std::filesystem::remove(o.model);
+  const Pixels::Box box = p.LitBox(0, 0, kWidth, kHeight);
+  ASSERT_FALSE(box.Empty()) << "nothing drawn";
+  const int width = box.right - box.left, height = box.bottom - box.top;
+  EXPECT_NEAR(width, height, 2);
+  // The notch, a little in from its edges, is black; the arms and the base beside it are lit.
+  const auto at = [&](double x, double y) {  // in thirds of the U, from its top left
+    return std::pair{box.left + static_cast<int>(x * width / 3),
+                     box.top + static_cast<int>(y * height / 3)};
+  };
+  const auto [notchLeft, notchTop] = at(1.1, 0);
+  const auto [notchRight, notchBottom] = at(1.9, 1.9);
+  EXPECT_EQ(p.LitCount(notchLeft, notchTop, notchRight, notchBottom), 0) << "the notch is filled";
+  for (const auto& [x, y] : {at(0.5, 0.5), at(2.5, 0.5), at(1.5, 2.5)}) {
+    EXPECT_TRUE(p.Lit(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(Render, TheFpsFigureShowsOnlyWhenOn) {
   SceneOptions o;
   EXPECT_EQ(Draw(o).LitCount(0, 0, 80, 24), 0);
@@ -466,6 +495,19 @@ TEST(Render, EachSurfaceShowsTheModelWholeAndCentredTheFigureOnlyThePrimary) {
   Draw(o);
   EXPECT_EQ(shown[0].LitCount(0, 0, 80, 24), plain[0].LitCount(0, 0, 80, 24));
   EXPECT_GT(shown[1].LitCount(0, 0, 80, 24), plain[1].LitCount(0, 0, 80, 24) + 40);
+}
+
+TEST(Render, AViewportOverAnotherStartsOnItsOwnBlackAndDepth) {
+  // Mirrored monitors of different sizes: the second viewport lies over part of the first.
+  const Viewport whole{0, 0, kWidth, kHeight, true}, left{0, 0, kWidth / 2, kHeight, false};
+  SceneOptions o;
+  o.viewports = {{left}};
+  const Pixels alone = Draw(o);
+  o.viewports = {{whole, left}};
+  const Pixels over = Draw(o);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth / 2; ++x)
+      ASSERT_EQ(std::memcmp(over.At(x, y), alone.At(x, y), 4), 0) << x << "," << y;
 }
 
 TEST(Render, OneViewportOverTheWholeWindowIsTheSamePictureAsNone) {
@@ -659,6 +701,45 @@ TEST_F(SaverRun, ThePreviewShowsTheModelWholeAndCentredAtMostThirtyTimesASecond)
   ASSERT_FALSE(frames.empty());
   ExpectWholeAndCentred(frames.back(), 0, 0, kPreviewWidth, kPreviewHeight);
   EXPECT_NE(frames.front().rgba, frames.back().rgba) << "the model did not turn";
+}
+
+int ThreadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// An offscreen context whose window goes when the test says.
+class VanishingContext final : public PlainGl11 {
+ public:
+  explicit VanishingContext(const bool& gone) : gone_(gone) {}
+  bool Usable() const override { return !gone_ && PlainGl11::Usable(); }
+
+ private:
+  const bool& gone_;
+};
+
+TEST_F(SaverRun, AModelBeingPreparedWhenTheWindowGoesIsDoneWithBeforeTheProcessEnds) {
+  // Big enough that its preparation, which the first frame starts, outlasts the run; the window
+  // goes at the first look at the events, before the frame is drawn.
+  tools::Triangles triangles;
+  for (int i = 0; i < 400000; ++i)
+    triangles.insert(triangles.end(), {0, 0, float(i), 1, 0, float(i), 0, 1, float(i)});
+  const std::string model = WriteTemp("many.stl", tools::BinaryStl(triangles));
+  host.store.Write("Model", model);
+  host.store.Write("Textura", "/nonexistent/texture.jpg");  // nothing to decode meanwhile
+  host.presentFiles = {model};
+  bool gone = false;
+  form.UseContextFactory(
+      [&gone](WindowHandle) { return std::make_unique<VanishingContext>(gone); });
+  host.onPump = [&] {
+    gone = true;
+    form.Form_Unload();
+  };
+  CreateOffscreenContext(kWidth, kHeight);  // the driver's threads, which stay
+  const int before = ThreadCount();
+  EXPECT_EQ(Run(), 0);
+  std::filesystem::remove(model);
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 }  // namespace

@@ -40,10 +40,24 @@ class RecordingStore : public SettingsStore {
   MemoryStore& inner_;
 };
 
+// What the user meets, in order: "box: <text>", "chooser: <filter>" and, from the counter,
+// "count: <model>".
+using Steps = std::vector<std::string>;
+
 class Form2Host : public FakeHost {
  public:
   RecordingStore recording{store};
+  Steps steps;
   SettingsStore& Store() override { return recording; }
+  MessageAnswer ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon,
+                            MessageButtons buttons, WindowHandle owner) override {
+    steps.push_back("box: " + std::string(text));
+    return FakeHost::ShowMessage(text, caption, icon, buttons, owner);
+  }
+  std::optional<std::string> ShowOpenFile(const OpenFileRequest& request) override {
+    steps.push_back("chooser: " + request.filter);
+    return FakeHost::ShowOpenFile(request);
+  }
 };
 
 class FakeForm2Window : public Form2Window {
@@ -56,9 +70,11 @@ class FakeCounter : public PolygonCounter {
   std::vector<std::pair<WindowHandle, std::string>> calls;
   std::int32_t total = 0;
   bool fail = false;
+  Steps* steps = nullptr;
 
   std::int32_t Count(WindowHandle window, const std::string& modelPath) override {
     calls.emplace_back(window, modelPath);
+    if (steps) steps->push_back("count: " + modelPath);
     if (fail) throw std::runtime_error("the engine failed");
     return total;
   }
@@ -68,6 +84,7 @@ class Form2Dialog : public ::testing::Test {
  protected:
   Form2Dialog() {
     host.presentFiles = {kTexture, kModel, kTifTexture};
+    counter.steps = &host.steps;
     // What the saver window's start-up leaves in the record for an empty store.
     record.Velikost = 1;
   }

@@ -8,11 +8,14 @@
 namespace kordava {
 namespace {
 
+using testing::FakeCounter;
 using testing::Form2Dialog;
+using testing::Form2Host;
 using testing::kModel;
 using testing::kTexture;
 using testing::kTifTexture;
 using testing::kWindow;
+using testing::Steps;
 using testing::Writes;
 
 TEST(ScrollBar, ChangeOnlyWhenTheValueMoves) {
@@ -271,6 +274,69 @@ TEST_F(Form2Dialog, MissingFilesAreReportedAndChosenDuringLoad) {
   EXPECT_EQ(host.messages.size(), 2u);
 }
 
+// The loading steps that meet the user come in one order: the texture's box and chooser, the
+// model's box and chooser (which counts a chosen model), the render mode's box, the back faces'
+// box, and last the count.
+TEST_F(Form2Dialog, LoadMeetsTheUserInItsStepsOrder) {
+  const std::string texture = "box: Textura nenalezena!";
+  const std::string textureChooser = "chooser: JPG File|*.jpg|BMP File|*.bmp|Vše|*.*";
+  const std::string model = "box: Model nenalezen!";
+  const std::string modelChooser = "chooser: 3DS Model|*.3ds|Vše|*.*";
+  const std::string mode =
+      "box: Chyba 13: nesoulad typů. Nastavení „RMod“ obsahuje „x“, což není číslo.";
+  const std::string backFaces =
+      "box: Chyba 13: nesoulad typů. Nastavení „Hrany“ není uloženo jako text.";
+  const std::string count = std::string("count: ") + kModel;
+  const struct {
+    const char* name;
+    bool textureMissing, modelMissing, badMode, backFacesNoText;
+    std::optional<std::string> chosenModel;
+    Steps steps;
+  } cases[] = {
+      {"nothing to tell", false, false, false, false, {}, {count}},
+      {"texture missing, bad mode, back faces a number",
+       true,
+       false,
+       true,
+       true,
+       {},
+       {texture, textureChooser, mode, backFaces, count}},
+      {"both files missing, a model chosen",
+       true,
+       true,
+       false,
+       false,
+       "D:\\new.3ds",
+       {texture, textureChooser, model, modelChooser, "count: D:\\new.3ds", "count: D:\\new.3ds"}},
+      {"model missing, back faces a number",
+       false,
+       true,
+       false,
+       true,
+       {},
+       {model, modelChooser, backFaces, count}},
+      {"model missing, bad mode", false, true, true, false, {}, {model, modelChooser, mode, count}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form2Host host;
+    host.presentFiles = {"D:\\new.3ds"};
+    if (!c.textureMissing) host.presentFiles.insert(kTexture);
+    if (!c.modelMissing) host.presentFiles.insert(kModel);
+    if (c.badMode) host.store.Write("RMod", "x");
+    if (c.backFacesNoText) host.store.WriteNotText("Hrany");
+    // The texture chooser is cancelled; the model chooser gives the case's answer.
+    if (c.textureMissing) host.openFileAnswers.push_back(std::nullopt);
+    if (c.modelMissing) host.openFileAnswers.push_back(c.chosenModel);
+    FakeCounter counter;
+    counter.steps = &host.steps;
+    NastaveniRecord record;
+    Form2 form(host, record, window, counter);
+    form.Form_Load();
+    EXPECT_EQ(host.steps, c.steps);
+  }
+}
+
 TEST_F(Form2Dialog, FilesStillMissingAfterLoadShowRed) {
   host.presentFiles.clear();
   host.openFileAnswers = {std::nullopt, "D:\\typed but missing.3ds"};
@@ -513,14 +579,6 @@ INSTANTIATE_TEST_SUITE_P(, Form2CloseBox, ::testing::Values(MessageAnswer::Yes, 
                          [](const auto& info) {
                            return std::string(info.param == MessageAnswer::Yes ? "Yes" : "No");
                          });
-
-TEST_F(Form2Dialog, AnOwnerThatGoesEndsTheDialogWithoutAskingOrSaving) {
-  form.Form_Load();
-  form.HScroll6.Drag(250);
-  EXPECT_EQ(Close([&] { form.OwnerGone(); }), 0);
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(writes().empty());
-}
 
 TEST_F(Form2Dialog, SaveTakesFlagsFromTheControlsAndKeepsStoredTexts) {
   host.numbers.decimalSeparator = ",";

@@ -139,6 +139,15 @@ TEST_F(Form3Test, LoadSizesTheCanvasToThePictureAgainstTheDesignViewport) {
   EXPECT_EQ(form.Picture2Picture->width, 617);
 }
 
+TEST_F(Form3Test, ClosingFreesThePicture) {
+  Open(4000, 4000);
+  const std::weak_ptr<const Picture> picture = form.Picture2Picture;
+  ASSERT_FALSE(picture.expired());
+  form.Form_Unload();
+  EXPECT_EQ(form.Picture2Picture, nullptr);
+  EXPECT_TRUE(picture.expired()) << "the picture outlived its window";
+}
+
 TEST_F(Form3Test, CaptionAndNameOfAPathWithoutBackslash) {
   record.Textura = "cihly.bmp";
   host.presentFiles = {"cihly.bmp"};

@@ -1,6 +1,7 @@
 // The mesh geometry: normals from smoothing groups against a reference, the indexed arrays'
 // bounds, centring, handedness and rotations.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <bit>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "engine/MeshGeometry.h"
 #include "engine/Model3ds.h"
 #include "engine/ModelFile.h"
+#include "engine/Parallel.h"
 
 namespace kordava {
 namespace {
@@ -149,6 +151,11 @@ ModelData Soup(const ModelData& model, bool groups) {
   return soup;
 }
 
+ModelData WithoutGroups(ModelData model) {
+  model.smoothing.clear();
+  return model;
+}
+
 // A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
 template <typename GroupOf>
 tools::Bytes GridFile(int side, GroupOf groupOf) {
@@ -206,6 +213,8 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
                          }))},
       {"faces in no group",
        PreparedFile(std::string(KORDAVA_TEST_DATA) + "/faces_without_smoothing.3ds")},
+      // Shared vertices with no group list at all, as glTF and OBJ files without normals come.
+      {"grid with no groups", WithoutGroups(Prepared(GridFile(40, [](int, int) { return 1u; })))},
       {"hostile", Prepared(HostileFile(7))},
       // Every vertex one corner: smoothing finds the faces at a position across vertices.
       {"heart as a triangle soup", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), true)},
@@ -334,6 +343,25 @@ TEST(BuildMeshArrays, DegenerateFacesAndAHugeFanStaySane) {
   const Corners arrays = Expand(BuildMeshArrays(std::move(model), true));
   ASSERT_EQ(arrays.positions.size(), 180000u);
   for (float n : arrays.normals) ASSERT_TRUE(std::isfinite(n));
+}
+
+TEST(Threads, FollowTheProcessorsTheProcessMayUse) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(ProcessorsAvailable(), static_cast<std::size_t>(CPU_COUNT(&all)));
+  // On one processor every preparation runs serially, however large.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const std::size_t onOne = ProcessorsAvailable(), threads = ThreadsFor(10000000);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(onOne, 1u);
+  EXPECT_EQ(threads, 1u);
 }
 
 TEST(CentreAndFit, CentresOnTheBoxAndFitsTheFarthestVertex) {

@@ -48,6 +48,23 @@ ModelData Read(const std::string& text) {
   return Read(BytesOf(text));
 }
 
+// A face seen from -y in the x-z plane: twice its area (positive when it turns anticlockwise
+// there), and whether it covers the point (x, z).
+float TwiceAreaInXz(const ModelData& model, std::size_t face) {
+  const auto at = [&](int k) { return &model.positions[model.indices[face * 3 + k] * 3]; };
+  const float *a = at(0), *b = at(1), *c = at(2);
+  return (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+}
+bool CoversInXz(const ModelData& model, std::size_t face, float x, float z) {
+  const auto side = [&](int from, int to) {
+    const float* a = &model.positions[model.indices[face * 3 + from] * 3];
+    const float* b = &model.positions[model.indices[face * 3 + to] * 3];
+    return (b[0] - a[0]) * (z - a[2]) - (b[2] - a[2]) * (x - a[0]);
+  };
+  const float ab = side(0, 1), bc = side(1, 2), ca = side(2, 0);
+  return (ab > 0 && bc > 0 && ca > 0) || (ab < 0 && bc < 0 && ca < 0);
+}
+
 // A unit square standing on the x axis: two triangles, counter-clockwise.
 const std::vector<float> kSquare = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 const std::vector<std::uint32_t> kSquareFaces = {0, 1, 2, 0, 2, 3};
@@ -211,6 +228,41 @@ TEST(ReadObj, TheFilesNormalsAreDrawnWhereItGivesThem) {
   EXPECT_NEAR(flat[0] * flat[0] + flat[1] * flat[1] + flat[2] * flat[2], 1.0f, 1e-5);
 }
 
+TEST(ReadObj, AConcaveFaceIsCutInsideItsOutline) {
+  // A U standing in x-y (Y up), its notch 1 wide and 2 deep: the fan from its first corner would
+  // cover the notch. Each corner has texture coordinates of its own, all share a normal, and the
+  // face is in smoothing group 3.
+  const std::string text =
+      "v 0 0 0\nv 3 0 0\nv 3 3 0\nv 2 3 0\nv 2 1 0\nv 1 1 0\nv 1 3 0\nv 0 3 0\n"
+      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0.67 1\nvt 0.67 0.33\nvt 0.33 0.33\nvt 0.33 1\nvt 0 1\n"
+      "vn 0 0 1\ns 3\nf 1/1/1 2/2/1 3/3/1 4/4/1 5/5/1 6/6/1 7/7/1 8/8/1\nf 1/1/1 2/2/1 3/3/1\n";
+  const ModelData model = Read(text);
+  ASSERT_EQ(model.FaceCount(), 7u);
+  EXPECT_EQ(CountObj(BytesOf(text)).faces, 7u);
+  EXPECT_EQ(model.smoothing, std::vector<std::uint32_t>(7, 4u));
+  ASSERT_EQ(model.VertexCount(), 8u);
+  for (std::size_t v = 0; v < 8; ++v) {
+    // Z up now: the file's (x, y) is (x, z); its texture coordinates are x / 3, y / 3.
+    const float x = model.positions[v * 3], z = model.positions[v * 3 + 2];
+    EXPECT_EQ(model.positions[v * 3 + 1], 0.0f);
+    EXPECT_NEAR(model.uvs[v * 2], x / 3, 0.01f);
+    EXPECT_NEAR(model.uvs[v * 2 + 1], z / 3, 0.01f);
+    EXPECT_EQ(model.normals[v * 3 + 1], -1.0f);
+  }
+  // The U's six triangles: area 7 in all, each turning as the face does (towards -y), none over
+  // the notch; the last face is the triangle as given.
+  float area = 0;
+  for (std::size_t face = 0; face < 6; ++face) {
+    const float twice = TwiceAreaInXz(model, face);
+    EXPECT_GE(twice, 0.0f);
+    area += twice / 2;
+    EXPECT_FALSE(CoversInXz(model, face, 1.5f, 2)) << "triangle " << face << " covers the notch";
+  }
+  EXPECT_FLOAT_EQ(area, 7);
+  EXPECT_EQ(std::vector<std::uint32_t>(model.indices.end() - 3, model.indices.end()),
+            (std::vector<std::uint32_t>{0, 1, 2}));
+}
+
 TEST(ReadObj, EveryTruncationIsSane) {
   const std::string text = ObjText(kSquare, {{0, 1, 2, 3}, {3, 2, 1}}, {0, 0, 1, 0, 1, 1, 0, 1});
   std::size_t last = 0;
@@ -229,14 +281,17 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
   std::string text;
   std::mt19937 random(3);
   for (int block = 0; block < 300; ++block) {
-    const int n = block * 4;
+    const int n = block * 12;  // the vertices before the block
     text += "v " + std::to_string(n) + " 0.5 -1e-3\nv 1 " + std::to_string(block) + ".25 0\r\n";
     text += "vt 0.5\nvt 0 1\nvn 0 0 1\n# a comment\nv 2 2 2\nv 3 3 3\n";
     text += random() % 3 ? "s " + std::to_string(random() % 40) + "\n" : "s off\n";
     text += "f -4/-2/-1 -3/-1/-1 -2/-2/-1\n";
     text += "f " + std::to_string(n + 1) + " " + std::to_string(n + 2) + " " +
             std::to_string(n + 3) + " " + std::to_string(n + 4) + "\n";
-    text += "f 1//1 2//1 " + std::to_string(n + 9) + "//1\n";  // the next block's vertex
+    text += "f 1//1 2//1 " + std::to_string(n + 13) + "//1\n";  // the next block's vertex
+    // A U of the block's own (cut by its ears), and a bowtie (kept as a fan).
+    text += "v 0 0 9\nv 3 0 9\nv 3 3 9\nv 2 3 9\nv 2 1 9\nv 1 1 9\nv 1 3 9\nv 0 3 9\n";
+    text += "f -8/-2 -7/-1 -6/-2 -5/-1 -4/-2 -3/-1 -2/-2 -1/-1\nf -8 -6 -7 -1\n";
     if (random() % 5 == 0) text += "f 1 2 x\nf 1 2\nf -99999 1 2\n\t g name\n";
     if (random() % 7 == 0) text += "f 1/1 -1/-1 2/2";  // no line break before the next line
     text += "\n";
@@ -305,6 +360,16 @@ TEST(ReadStl, SolidsLoopsAndDamage) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Read(c.bytes).FaceCount(), c.faces);
   }
+  // A loop of a U's corners is cut inside its outline: no triangle over its notch, though a fan
+  // from its first corner would cover it.
+  std::string u = "solid u\nfacet normal 0 -1 0 outer loop";
+  for (const auto& [x, z] : std::vector<std::pair<int, int>>{
+           {0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}})
+    u += " vertex " + std::to_string(x) + " 0 " + std::to_string(z);
+  const ModelData cut = Read(BytesOf(u + " endloop endfacet endsolid u\n"));
+  ASSERT_EQ(cut.FaceCount(), 6u);
+  for (std::size_t face = 0; face < 6; ++face)
+    EXPECT_FALSE(CoversInXz(cut, face, 1.5f, 2)) << "triangle " << face << " covers the notch";
   // The face left out takes no other face's corners with it.
   const ModelData kept = Read(nanStl);
   EXPECT_EQ(kept.positions, Triangles(kSquareTriangles.begin() + 9, kSquareTriangles.end()));

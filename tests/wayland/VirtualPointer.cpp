@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the compositor makes no virtual pointers\n");
     return 1;
   }
-  zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+  zwlr_virtual_pointer_v1* pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
   const auto width = static_cast<std::uint32_t>(std::atoi(argv[1]));
   const auto height = static_cast<std::uint32_t>(std::atoi(argv[2]));
   for (int i = 3; i < argc; ++i) {

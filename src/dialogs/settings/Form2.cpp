@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace kordava {
 namespace {
@@ -182,95 +183,104 @@ ScrollBar& Form2::Bar(DialogControl control) {
       return HScroll4;
     case DialogControl::HScroll5:
       return HScroll5;
-    default:
+    case DialogControl::HScroll6:
       return HScroll6;
+    case DialogControl::Check1:
+    case DialogControl::Check2:
+    case DialogControl::Image4:
+    case DialogControl::Text1:
+    case DialogControl::Text2:
+    case DialogControl::Shape1:
+      break;
   }
+  throw std::logic_error("the setting has no bar");
 }
 
 void Form2::Form_Load() {
-  SettingsStore& store = host_.Store();
-  const NumberFormat format = host_.Numbers();
-  const std::string folder = host_.ProgramFolder();
-  // The saver window's start-up has already read these keys and reported a stored value that is
-  // no number or no text; here such a key just takes its default, so the dialog opens and its
-  // save repairs it.
-  const ConversionFailureHandler reportedBefore = [](const SettingConversionError&) {};
   NastaveniRecord& n = nastaveni_;
-
   Text1.foreColor = kBlack;
   Text2.foreColor = kBlack;
-  for (const SettingInfo& info : kSettings) {
-    switch (info.control) {
-      case DialogControl::HScroll1:
-      case DialogControl::HScroll2:
-      case DialogControl::HScroll3:
-      case DialogControl::HScroll4:
-      case DialogControl::HScroll5:
-      case DialogControl::HScroll6: {
-        // A stored value beyond its bar is cut to the bar's end, and the field with it, so that
-        // the bar, its label and what is saved agree even when the bar does not move.
-        ScrollBar& bar = Bar(info.control);
-        const float stored = ReadNumber(store, info, info.dialogReads, format, reportedBefore);
-        const BarPosition position = PositionFor(bar, stored);
-        if (info.type == SettingType::Single)
-          nastaveni_.*std::get<float NastaveniRecord::*>(info.field) =
-              position.clamped ? position.value : stored;
-        bar.SetValue(position.value);
-        break;
-      }
-      case DialogControl::Check1:
-      case DialogControl::Check2:
-        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
-        (info.control == DialogControl::Check1 ? Check1 : Check2).checked =
-            n.*std::get<std::int16_t NastaveniRecord::*>(info.field) == kTrue;
-        break;
-      case DialogControl::Image4:
-        // The saver window's start-up does not read the back faces, so the dialog reports a
-        // value that is no text itself, and opens with them hidden.
-        try {
-          if (ReadExactlyOne(store, info, info.dialogReads)) Image4_Click();
-        } catch (const SettingConversionError& error) {
-          host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
-        }
-        break;
-      case DialogControl::Text1:
-        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
-        if (!host_.IsPresentFile(n.Textura)) {
-          host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-          VyberTexturu();
-        }
-        break;
-      case DialogControl::Text2:
-        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
-        if (!host_.IsPresentFile(n.Model)) {
-          host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
-          VyberModel();
-        }
-        break;
-      case DialogControl::Shape1: {
-        // Only the dialog reads the render mode as a number, so it alone reports one that is
-        // none; the marker and the field then take the default, and saving writes a readable
-        // value.
-        ReadInto(store, info, info.dialogReads, format, folder, n, reportedBefore);
-        double mode = 0;
-        try {
-          mode = ReadDouble(info.key, n.RMod, format);
-        } catch (const SettingConversionError& error) {
-          host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
-          n.RMod = std::string(info.defaultText);
-          mode = ReadDouble(info.key, n.RMod, format);
-        }
-        Shape1.place.left = mode == 1 ? kMarkerPoints : mode == 2 ? kMarkerWire : kMarkerSolid;
-        break;
-      }
-    }
+  for (Key key : {Key::RotaceX, Key::RotaceY, Key::RotaceZ}) Read(key);
+  Read(Key::Odraz);
+  Check1.checked = n.Odraz == kTrue;
+  Read(Key::SFPS);
+  Check2.checked = n.SFPS == kTrue;
+  Read(Key::Textura);
+  Read(Key::Model);
+  if (!host_.IsPresentFile(n.Textura)) {
+    host_.ShowMessage(kTextureMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+    VyberTexturu();
+  }
+  if (!host_.IsPresentFile(n.Model)) {
+    host_.ShowMessage(kModelMissing, "", MessageIcon::Critical, MessageButtons::Ok);
+    VyberModel();
   }
   Text1.foreColor = host_.IsPresentFile(n.Textura) ? kBlack : kRed;
   Text2.foreColor = host_.IsPresentFile(n.Model) ? kBlack : kRed;
+  LoadRenderMode();
+  Read(Key::Filtrovani);
+  Read(Key::Pruhlednost);
+  HScroll6.SetValue(PositionFor(HScroll6, ReadStoredNumber(Key::Velikost)).value);
+  LoadBackFaces();
   Text1.text = n.Textura;
   Text2.text = n.Model;
+  for (Key key : {Key::RotaceX, Key::RotaceY, Key::RotaceZ, Key::Filtrovani, Key::Pruhlednost})
+    ShowOnBar(key);
   Label12.enabled = IsViewableTexture(n.Textura);
   SpocitejPolygony();
+}
+
+// The saver window's start-up has already read the keys that have a field and reported a stored
+// value that is no number or no text; here such a key just takes its default, so the dialog
+// opens and its save repairs it.
+void Form2::Read(Key key) {
+  const SettingInfo& info = InfoOf(key);
+  ReadInto(host_.Store(), info, info.dialogReads, host_.Numbers(), host_.ProgramFolder(),
+           nastaveni_, [](const SettingConversionError&) {});
+}
+
+float Form2::ReadStoredNumber(Key key) {
+  const SettingInfo& info = InfoOf(key);
+  return ReadNumber(host_.Store(), info, info.dialogReads, host_.Numbers(),
+                    [](const SettingConversionError&) {});
+}
+
+void Form2::ShowOnBar(Key key) {
+  // A stored value beyond its bar is cut to the bar's end, and the field with it, so that the
+  // bar, its label and what is saved agree even when the bar does not move.
+  const SettingInfo& info = InfoOf(key);
+  float& field = nastaveni_.*std::get<float NastaveniRecord::*>(info.field);
+  ScrollBar& bar = Bar(info.control);
+  const BarPosition position = PositionFor(bar, field);
+  if (position.clamped) field = position.value;
+  bar.SetValue(position.value);
+}
+
+void Form2::LoadRenderMode() {
+  // Only the dialog reads the render mode as a number, so it alone reports one that is none; the
+  // marker and the field then take the default, and saving writes a readable value.
+  const SettingInfo& info = InfoOf(Key::RMod);
+  Read(Key::RMod);
+  double mode = 0;
+  try {
+    mode = ReadDouble(info.key, nastaveni_.RMod, host_.Numbers());
+  } catch (const SettingConversionError& error) {
+    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+    nastaveni_.RMod = std::string(info.defaultText);
+    mode = ReadDouble(info.key, nastaveni_.RMod, host_.Numbers());
+  }
+  Shape1.place.left = mode == 1 ? kMarkerPoints : mode == 2 ? kMarkerWire : kMarkerSolid;
+}
+
+void Form2::LoadBackFaces() {
+  // The saver window's start-up does not read the back faces, so the dialog reports a value that
+  // is no text itself, and opens with them hidden.
+  const SettingInfo& info = InfoOf(Key::Hrany);
+  try {
+    if (ReadExactlyOne(host_.Store(), info, info.dialogReads)) Image4_Click();
+  } catch (const SettingConversionError& error) {
+    host_.ShowMessage(error.UserText(), "", MessageIcon::Critical, MessageButtons::Ok);
+  }
 }
 
 void Form2::Form_MouseMove() {
@@ -435,7 +445,7 @@ void Form2::Label1_Click() {
   host_.EndProcess(0);
 }
 
-void Form2::OwnerGone() {
+void Form2::WindowDestroyed() {
   host_.EndProcess(0);
 }
 
@@ -476,8 +486,13 @@ void Form2::UlozNastaveni() {
       case DialogControl::Shape1:
         text = n.*std::get<std::string NastaveniRecord::*>(info.field);
         break;
-      default:
-        // A bar: the field as a number, the zoom as the bar's whole percent.
+      case DialogControl::HScroll1:
+      case DialogControl::HScroll2:
+      case DialogControl::HScroll3:
+      case DialogControl::HScroll4:
+      case DialogControl::HScroll5:
+      case DialogControl::HScroll6:
+        // The field as a number, the zoom as the bar's whole percent.
         text = info.type == SettingType::Percent
                    ? PercentText(Bar(info.control).value())
                    : NumberText(n.*std::get<float NastaveniRecord::*>(info.field), format);

@@ -105,9 +105,9 @@ class Form2 {
   void Label3_Click();               // the about box
   [[noreturn]] void Label2_Click();  // "> > O K <<": save and end
   [[noreturn]] void Label1_Click();  // "> > Z R U Š I T < <": end without saving
-  // The window that owns the dialog (the Screen Saver Settings) has gone: the dialog ends with
-  // it, saving nothing, as its cancel label does.
-  [[noreturn]] void OwnerGone();
+  // The dialog's window went without a way out of the dialog (each ends the process first):
+  // the process ends, as it does with every way out.
+  [[noreturn]] void WindowDestroyed();
 
   void Label1_MouseMove();
   void Label2_MouseMove();
@@ -172,8 +172,15 @@ class Form2 {
   CommonDialog CommonDialog1;  // the open-file dialog of both choosers
 
  private:
-  // The bar that shows a setting.
+  // The bar that shows a setting (a logic error for a setting that has none).
   ScrollBar& Bar(DialogControl control);
+  // The loading steps: a key into its field, a key's stored number, a field onto its bar, the
+  // render mode and the back faces.
+  void Read(Key key);
+  float ReadStoredNumber(Key key);
+  void ShowOnBar(Key key);
+  void LoadRenderMode();
+  void LoadBackFaces();
   // A reset label: the setting's bar back at the default, which counts as a change.
   void ResetBar(Key key);
   void SetRenderMode(char mode, int left);

@@ -268,31 +268,52 @@ RECT Form2Win32::PixelsOf(Item& item) {
   POINT origin{0, 0};
   if (item.container) origin = {item.container->place.left, item.container->place.top};
   RECT rect = PlaceToPixels(ControlOf(item.state)->place, dpi_, origin);
-  const auto* label = std::get_if<Label*>(&item.state);
-  if (label && (*label)->autoSize) {
-    // Sized to its text, measured only when the text or the font changed. A right-aligned label
-    // keeps its right edge, so a longer text grows into the free space on its left rather than
-    // past the dialog's edge.
-    Shown& shown = item.shown;
-    if (shown.measured != (*label)->text || shown.measuredSize.cy == 0) {
-      HDC dc = GetDC(hwnd_);
-      HGDIOBJ old = SelectObject(dc, FontOf(item));
-      RECT text{0, 0, 0, 0};
-      const std::wstring wide = Widen((*label)->text);
-      DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text,
-                DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-      SelectObject(dc, old);
-      ReleaseDC(hwnd_, dc);
-      shown.measured = (*label)->text;
-      shown.measuredSize = {text.right + 1, text.bottom};
-    }
-    if ((*label)->alignment == Alignment::Right)
-      rect.left = rect.right - shown.measuredSize.cx;
-    else
-      rect.right = rect.left + shown.measuredSize.cx;
-    rect.bottom = rect.top + shown.measuredSize.cy;
-  }
+  if (const auto* label = std::get_if<Label*>(&item.state)) FitToText(item, **label, rect);
   return rect;
+}
+
+SIZE Form2Win32::TextSize(Item& item, const Label& label) {
+  // Measured only when the text or the font changed.
+  Shown& shown = item.shown;
+  if (shown.measured != label.text || shown.measuredSize.cy == 0) {
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, FontOf(item));
+    RECT text{0, 0, 0, 0};
+    const std::wstring wide = Widen(label.text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    shown.measured = label.text;
+    shown.measuredSize = {text.right + 1, text.bottom};
+  }
+  return shown.measuredSize;
+}
+
+void Form2Win32::FitToText(Item& item, const Label& label, RECT& rect) {
+  // Where the system lacks the dialog's font in Central European letters it substitutes another,
+  // which may be wider than the one the dialog was laid out in: a label then grows to its text
+  // rather than cut it. An auto-sized label takes its text's size in any case.
+  const SIZE text = TextSize(item, label);
+  const int width = rect.right - rect.left;
+  const int grow = label.autoSize ? text.cx - width : std::max(0, int{text.cx} - width);
+  switch (label.alignment) {
+    case Alignment::Left:
+      rect.right += grow;
+      break;
+    case Alignment::Right:
+      // Keeps its right edge, so a longer text grows into the free space on its left.
+      rect.left -= grow;
+      break;
+    case Alignment::Center:
+      rect.left -= grow / 2;
+      rect.right += grow - grow / 2;
+      break;
+  }
+  if (label.autoSize) rect.bottom = rect.top + text.cy;
+  // Nor does a label run past the dialog's right edge: it moves left instead.
+  const int overflow = rect.right - TwipsToPixels(Form2::kClientWidth, dpi_);
+  if (overflow > 0) OffsetRect(&rect, -std::min<int>(overflow, rect.left), 0);
 }
 
 void Form2Win32::Refresh() {
@@ -488,15 +509,23 @@ LRESULT Form2Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       Run(&Form2::Form_Unload);
       return 0;
     case WM_TIMER:
-      // The owner is another program's window, which may close without destroying the dialog.
-      if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Run(&Form2::OwnerGone);
+      // The owner is another program's window, which closes without destroying the dialog.
+      if (wParam == kOwnerCheckTimer && owner_ && !IsWindow(owner_)) Disown();
       return 0;
     case WM_DESTROY:
-      // Only Windows destroys the dialog: with the window that owns it.
-      Run(&Form2::OwnerGone);
+      // Every way out of the dialog ends the process before its window goes, so only something
+      // outside destroys it; the process then ends with it.
+      Run(&Form2::WindowDestroyed);
       return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Form2Win32::Disown() {
+  // The dialog stays open, with whatever the user has changed, as one started without an owner.
+  KillTimer(hwnd_, kOwnerCheckTimer);
+  owner_ = nullptr;
+  SetWindowLongPtrW(hwnd_, GWLP_HWNDPARENT, 0);
 }
 
 void ShowSettingsDialog(HINSTANCE instance, Host& host, PolygonCounter& counter, HWND owner) {

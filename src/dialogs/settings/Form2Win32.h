@@ -22,7 +22,8 @@ class Form2Win32 final : public Form2Window {
   Form2Win32& operator=(const Form2Win32&) = delete;
 
   // Makes the hidden window and its controls from the form's state.
-  // `owner`: the window the dialog stays in front of (the Screen Saver Settings), or none.
+  // `owner`: the window the dialog stays in front of (the Screen Saver Settings), or none. When
+  // that window goes, the dialog stays open without an owner.
   void Create(HINSTANCE instance, HWND owner = nullptr);
   // Runs the form's load (message boxes and open-file dialogs included) and then shows the
   // window, every control up to date, with the focus on the first bar.
@@ -45,7 +46,7 @@ class Form2Win32 final : public Form2Window {
     int picture = -1;
     int track = -1;
     int checked = -1;
-    // An auto-sized label's text as last measured, and its size in pixels.
+    // A label's text as last measured, and its size in pixels.
     std::string measured;
     SIZE measuredSize{0, 0};
   };
@@ -73,17 +74,23 @@ class Form2Win32 final : public Form2Window {
   void Refresh();
   void RefreshItem(Item& item);
   RECT PixelsOf(Item& item);
+  // A label's text in its font, in pixels.
+  SIZE TextSize(Item& item, const Label& label);
+  // Widens or narrows a label's `rect` to its text and keeps it inside the dialog.
+  void FitToText(Item& item, const Label& label, RECT& rect);
   Item* Find(HWND child);
   Item* Find(int id);
   HFONT FontOf(const Item& item) const;
 
+  // The window that owned the dialog has gone.
+  void Disown();
   void OnCommand(int id, int code, HWND child);
   LRESULT OnControlColour(HDC dc, HWND child);
   void OnDrawItem(const DRAWITEMSTRUCT& draw);
 
   Form2 form_;
   HWND hwnd_ = nullptr;
-  HWND owner_ = nullptr;  // the window after /c:, which the dialog ends with
+  HWND owner_ = nullptr;  // the window after /c:, while it is there
   HINSTANCE instance_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   FontHandle standardFont_;

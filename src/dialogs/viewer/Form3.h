@@ -50,6 +50,8 @@ class Form3 {
   // The load steps. False when the viewer must close without being shown: the texture is absent
   // (silently) or cannot be decoded (after a message box).
   bool Form_Load();
+  // The window is closing: the picture goes with it, and the next opening loads it afresh.
+  void Form_Unload() { Picture2Picture.reset(); }
   // The client area's new size; (0, 0) when minimised.
   void Form_Resize(int clientWidth, int clientHeight);
   void HScroll1_Change() { PanHorizontally(); }

@@ -217,9 +217,11 @@ void Form3Win32::PaintCanvas() {
 LRESULT Form3Win32::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCDESTROY:
-      // The picture's memory goes with the window; the next opening starts afresh.
+      // The picture's memory goes with the window, both its bitmap and its decoded pixels; the
+      // next opening starts afresh.
       RemovePropW(hwnd_, kTabOrderProp);
       canvas_.reset();
+      form_.Form_Unload();
       break;
     case WM_SIZE:
       // Minimised, the client area reports 0 x 0; the form keeps its layout then.

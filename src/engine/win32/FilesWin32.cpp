@@ -1,23 +1,37 @@
 // ReadWholeFile through the wide API, so a path with any characters opens.
-#include <windows.h>
+#include "engine/win32/FilesWin32.h"
+
+#include <algorithm>
 
 #include "base/win32/Unicode.h"
 #include "engine/Files.h"
 
 namespace kordava {
 
+HANDLE OpenDiskFile(const std::wstring& path, DWORD share, DWORD flags, LARGE_INTEGER& size) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  BY_HANDLE_FILE_INFORMATION facts{};
+  constexpr DWORD kNoFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &facts) ||
+      (facts.dwFileAttributes & kNoFile) != 0 || !GetFileSizeEx(file, &size) || size.QuadPart < 0) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view path, std::size_t maxBytes,
                                                        bool* tooLarge) {
   if (tooLarge) *tooLarge = false;
-  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  HANDLE file = OpenDiskFile(Widen(path), FILE_SHARE_READ | FILE_SHARE_WRITE, 0, size);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::vector<std::uint8_t>> result;
-  LARGE_INTEGER size{};
-  const bool sized = GetFileSizeEx(file, &size) && size.QuadPart >= 0;
-  if (sized && static_cast<unsigned long long>(size.QuadPart) > maxBytes && tooLarge)
-    *tooLarge = true;
-  if (sized && static_cast<unsigned long long>(size.QuadPart) <= maxBytes) {
+  if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+    if (tooLarge) *tooLarge = true;
+  } else {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(size.QuadPart));
     size_t done = 0;
     bool ok = true;

@@ -19,7 +19,14 @@ void HostX11::PumpEvents() {
 void HostX11::DoEndProcess(int exitCode) {
   window_.Disconnect();
   std::fflush(nullptr);
+  StopSignalsHandled();
   std::exit(exitCode);
+}
+
+// A fatal error ends the process by itself: a stop signal no longer cuts it short.
+void HostX11::DoFatal(std::string_view message) {
+  StopSignalsHandled();
+  HostLinux::DoFatal(message);
 }
 
 }  // namespace kordava

@@ -25,6 +25,7 @@ class HostX11 final : public HostLinux {
 
  protected:
   void DoEndProcess(int exitCode) override;
+  void DoFatal(std::string_view message) override;
 
  private:
   WindowX11& window_;

@@ -9,16 +9,32 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace kordava {
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+// A stop signal gives the frame loop this long to end the saver cleanly; a load (a large model,
+// a slow disk) that keeps it from its next frame is not waited for. Nothing is lost: the saver
+// keeps nothing to save, and the X server frees what the connection held.
+constexpr long kStopGraceNanoseconds = 250'000'000;
+timer_t stopTimer{};
+volatile std::sig_atomic_t stopTimerArmable = 0;  // from its making until the process ends itself
 // Set by the error handler: the window (or its drawable) is gone. One window a process.
 bool windowGone = false;
+// GLX's first error code on the display; its errors count from there (the GLX protocol's
+// numbers: BadDrawable 2, BadCurrentWindow 5, BadCurrentDrawable 11, BadWindow 12).
+int glxErrorBase = -1;
+
+bool MeansWindowGone(int code) {
+  if (code == BadWindow || code == BadDrawable) return true;
+  const int glx = glxErrorBase >= 0 ? code - glxErrorBase : -1;
+  return glx == 2 || glx == 5 || glx == 11 || glx == 12;
+}
 
 int OnXError(Display* display, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+  if (MeansWindowGone(error->error_code)) {
     windowGone = true;
     return 0;
   }
@@ -38,7 +54,17 @@ int OnXIoError(Display*) {
 }
 
 void OnStopSignal(int) {
+  if (stopSignal) return;
   stopSignal = 1;
+  if (stopTimerArmable) {
+    itimerspec due{};
+    due.it_value.tv_nsec = kStopGraceNanoseconds;
+    timer_settime(stopTimer, 0, &due, nullptr);
+  }
+}
+
+void OnStopOverdue(int) {
+  _exit(0);
 }
 
 std::optional<unsigned long> WindowFromEnvironment() {
@@ -63,6 +89,8 @@ WindowX11::WindowX11(const FlagOptions& options) {
     const char* name = std::getenv("DISPLAY");
     throw WindowX11Error(std::string("cannot open the X display \"") + (name ? name : "") + "\"");
   }
+  int glxEventBase = 0;
+  if (!glXQueryExtension(display_, &glxErrorBase, &glxEventBase)) glxErrorBase = -1;
   const std::optional<unsigned long> given = options.windowId    ? options.windowId
                                              : options.ownWindow ? std::nullopt
                                                                  : WindowFromEnvironment();
@@ -167,11 +195,26 @@ WindowEvents WindowX11::Pump() {
 }
 
 void InstallStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  const auto handle = [](int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  };
+  handle(SIGALRM, OnStopOverdue);
+  sigevent event{};
+  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_signo = SIGALRM;
+  stopTimerArmable = timer_create(CLOCK_MONOTONIC, &event, &stopTimer) == 0;
+  handle(SIGTERM, OnStopSignal);
+  handle(SIGINT, OnStopSignal);
+}
+
+void StopSignalsHandled() {
+  if (!stopTimerArmable) return;
+  stopTimerArmable = 0;
+  const itimerspec never{};
+  timer_settime(stopTimer, 0, &never, nullptr);
 }
 
 bool StopSignalled() {

@@ -53,8 +53,12 @@ class WindowX11 {
   unsigned long deleteAtom_ = 0;
 };
 
-// SIGTERM and SIGINT end the saver at its next frame (the daemon sends SIGTERM and nothing after).
+// SIGTERM and SIGINT end the saver at its next frame (the daemon sends SIGTERM and nothing after),
+// or a quarter of a second after the signal when a load keeps the saver from that frame.
 void InstallStopSignals();
 bool StopSignalled();
+// The process is ending by itself: from here on a stop signal no longer cuts it short (its
+// last steps, and the sanitizer's leak check after them, run to the end).
+void StopSignalsHandled();
 
 }  // namespace kordava
