@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/StopSignals.h"
+
 namespace kordava {
 
 void HostWayland::PumpEvents() {
@@ -26,7 +28,14 @@ void HostWayland::WaitForEvents(std::chrono::steady_clock::duration timeout) {
 void HostWayland::DoEndProcess(int exitCode) {
   surfaces_.Close();
   std::fflush(nullptr);
+  StopSignalsHandled();
   std::exit(exitCode);
+}
+
+// A fatal error ends the process by itself: a stop signal no longer cuts it short.
+void HostWayland::DoFatal(std::string_view message) {
+  StopSignalsHandled();
+  HostLinux::DoFatal(message);
 }
 
 }  // namespace kordava

@@ -29,6 +29,7 @@ class HostWayland final : public HostLinux {
 
  protected:
   void DoEndProcess(int exitCode) override;
+  void DoFatal(std::string_view message) override;
 
  private:
   WaylandClient& client_;

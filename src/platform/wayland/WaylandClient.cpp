@@ -15,6 +15,7 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
+#include "platform/linux/StopSignals.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -31,14 +32,11 @@ struct WaylandClient::Input {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t stopSignal = 0, childSignal = 0;
+volatile std::sig_atomic_t childSignal = 0;
 
-void OnSignal(int number) {
+void OnChildEnded(int) {
   const int saved = errno;
-  if (number == SIGCHLD)
-    childSignal = 1;
-  else
-    stopSignal = 1;
+  childSignal = 1;
   const char byte = 1;
   [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
   errno = saved;
@@ -53,17 +51,16 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
 }  // namespace
 
 void InstallWaylandSignals(bool watchChildren) {
-  if (signalPipe[0] < 0) {
-    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-      throw WaylandError(std::string("no pipe for the signals: ") + std::strerror(errno));
-  }
+  if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    throw WaylandError(std::string("no pipe for the signals: ") + std::strerror(errno));
+  InstallStopSignals();
+  WakeOnStopSignal(signalPipe[1]);
+  if (!watchChildren) return;
   struct sigaction action {};
-  action.sa_handler = OnSignal;
+  action.sa_handler = OnChildEnded;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  if (watchChildren) sigaction(SIGCHLD, &action, nullptr);
+  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &action, nullptr);
 }
 
 // The listeners: each decodes an event into the client's state and nothing more.
@@ -318,7 +315,7 @@ void WaylandClient::Dispatch(int timeoutMs) {
 WaylandEvents WaylandClient::TakeEvents() {
   WaylandEvents events = input_->events;
   input_->events = {};
-  events.stop = stopSignal != 0;
+  events.stop = StopSignalled();
   events.childEnded = childSignal != 0;
   childSignal = 0;
   return events;
@@ -326,7 +323,7 @@ WaylandEvents WaylandClient::TakeEvents() {
 
 bool WaylandClient::HasEvents() const {
   const WaylandEvents& e = input_->events;
-  return e.input || e.moves > 0 || stopSignal || childSignal;
+  return e.input || e.moves > 0 || StopSignalled() || childSignal;
 }
 
 // Nothing more can be said to the compositor or heard from it, and nothing of ours is left on

@@ -98,7 +98,8 @@ class WaylandClient {
   std::unique_ptr<Input> input_;
 };
 
-// SIGTERM and SIGINT (and, for the idle waiter, SIGCHLD) wake the wait through a pipe.
+// The stop signals (platform/linux/StopSignals.h) and, for the idle waiter, SIGCHLD wake the
+// wait through a pipe.
 void InstallWaylandSignals(bool watchChildren);
 
 // Pointer moves within this many pixels of where the pointer entered are no move: a mouse
