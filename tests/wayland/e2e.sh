@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # kordava end to end on real Wayland compositors, installed under a scratch prefix and run as an
-# unprivileged user (sway refuses to run as root): sway headless with two outputs of different
-# sizes and a third made while it runs, swayidle and the program's own idle wait, then weston
-# headless for the fullscreen path. Usage: e2e.sh BUILD_DIR TEST_POINTER_PROGRAM
+# unprivileged user (sway refuses to run as root): on sway headless its pictures on outputs of
+# different sizes (one made, one taken away while it runs), what ends it (a key, the pointer, a
+# click, the stop signals, the compositor's end), swayidle and its own idle wait; then on weston
+# headless the fullscreen path. Usage: e2e.sh BUILD_DIR TEST_POINTER_PROGRAM
 set -euo pipefail
 build="$1"
 pointer_program="$2"
