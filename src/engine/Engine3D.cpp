@@ -57,6 +57,7 @@ struct Texture {
   std::future<std::optional<Picture>> decoding;  // while the context is made
   Picture picture;  // until it is handed to OpenGL; empty when the file gave nothing
   bool usable = false;
+  bool seeThrough = false;  // some texel's alpha is below 255
   GLuint glName = 0;
   float appliedFilter = -1;
 };
@@ -127,6 +128,7 @@ void Settle(Texture& texture) {
       texture.decoding.valid() ? texture.decoding.get() : LoadPictureFile(texture.path);
   texture.decoded = true;
   texture.usable = picture.has_value();
+  texture.seeThrough = picture && picture->seeThrough;
   if (picture) texture.picture = std::move(*picture);
 }
 
@@ -438,6 +440,14 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
+  if (mapped && texture->seeThrough) {
+    // Opaque, the texture is cut out where its alpha is below a half: the depth test then shows
+    // the nearest face whatever the order of the faces, where blending would need them sorted far
+    // to near. Blended, a texel of no alpha stays out of the depth, so it hides nothing drawn
+    // after it.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(blend ? GL_GREATER : GL_GEQUAL, blend ? 0.0f : 0.5f);
+  }
   glEnable(GL_CULL_FACE);
   if (mesh.culling == 1 && blend) {
     // See-through with both sides: the far sides first, so the near ones blend over them.
@@ -452,6 +462,7 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
   }
 
   glDisable(GL_BLEND);
+  glDisable(GL_ALPHA_TEST);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);

@@ -1,9 +1,10 @@
-// Picture decoding over stb_image (and our own for run-length BMPs), with the dimensions checked
-// first: each format is recognised by its own header, and its header's size is weighed against
-// the bytes that carry its pixels.
+// Picture decoding over stb_image (and our own for BMPs with a palette), with the dimensions
+// checked first: each format is recognised by its own header, and its header's size is weighed
+// against the bytes that carry its pixels.
 #include "engine/Picture.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -21,18 +22,24 @@ namespace {
 // would grow its buffer for them up to 4 GB.
 thread_local std::size_t decoderAllocationCap = SIZE_MAX;
 
+// The decoder's memory starts as zeros, so that where a damaged file makes it read bytes it never
+// wrote (a PNG copying from a distance of 0, which deflate does not have) it reads zeros, not
+// whatever the memory held before.
 void* DecoderMalloc(std::size_t n) {
-  return n > decoderAllocationCap ? nullptr : std::malloc(n);
+  return n > decoderAllocationCap ? nullptr : std::calloc(1, n);
 }
-void* DecoderRealloc(void* p, std::size_t n) {
-  return n > decoderAllocationCap ? nullptr : std::realloc(p, n);
+void* DecoderRealloc(void* p, std::size_t old, std::size_t n) {
+  if (n > decoderAllocationCap) return nullptr;
+  auto* grown = static_cast<std::uint8_t*>(std::realloc(p, n));
+  if (grown && n > old) std::fill(grown + old, grown + n, std::uint8_t{0});
+  return grown;
 }
 
 }  // namespace
 }  // namespace kordava
 
 #define STBI_MALLOC(n) kordava::DecoderMalloc(n)
-#define STBI_REALLOC(p, n) kordava::DecoderRealloc(p, n)
+#define STBI_REALLOC_SIZED(p, old, n) kordava::DecoderRealloc(p, old, n)
 #define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_JPEG
@@ -71,12 +78,57 @@ struct JpegWalk {
   std::size_t pictureBytes = 0;  // the bytes up to its end marker, less application segments
 };
 
-// Two faults of the JPG decoder that a hostile file reaches: it builds each Huffman table into
+// The frame's components as the decoder keeps them, and the quantisation tables that DQT
+// segments defined. The decoder takes a component's table as it stands, defined or not, and
+// leaves the samples of a component that no scan decodes (in a progressive picture: that no first
+// DC pass clears) as memory it never set; the picture would show that memory.
+struct JpegFrame {
+  struct Component {
+    unsigned id = 0, table = 0;
+    bool decoded = false;
+  };
+  std::array<Component, 4> components{};
+  unsigned count = 0;
+  std::array<bool, 4> tables{};
+
+  // The frame header whose length field is at `pos`.
+  template <typename At>
+  void ReadFrame(const At& at, std::size_t pos) {
+    count = std::min(at(pos + 7), 4u);
+    for (unsigned i = 0; i < count; ++i)
+      components[i] = {at(pos + 8 + 3 * i), at(pos + 10 + 3 * i)};
+  }
+  // The DQT segment whose length field is at `pos`.
+  template <typename At>
+  void ReadTables(const At& at, std::size_t pos, std::size_t length) {
+    for (std::size_t p = pos + 2; p < pos + length;) {
+      const unsigned q = at(p);
+      if ((q >> 4) > 1 || (q & 15) > 3) return;  // the decoder refuses the segment
+      tables[q & 15] = true;
+      p += 1 + 64 * (1 + (q >> 4));
+    }
+  }
+  Component* Find(unsigned id) {
+    for (unsigned i = 0; i < count; ++i)
+      if (components[i].id == id) return &components[i];
+    return nullptr;
+  }
+  bool HasTable(const Component& component) const {
+    return component.table < 4 && tables[component.table];
+  }
+  bool Whole() const {
+    return std::all_of(components.begin(), components.begin() + count,
+                       [&](const Component& c) { return c.decoded && HasTable(c); });
+  }
+};
+
+// Three faults of the JPG decoder that a hostile file reaches: it builds each Huffman table into
 // arrays of 256 codes without checking that the table's sixteen counts add up to no more than
-// that, and it decodes a scan with tables that no DHT segment defined (memory it never set).
-// This walks the file's markers as the decoder meets them (tables may also come between the
-// scans of a progressive picture) and refuses a file with either. On the way it counts the bytes
-// that hold the picture: nothing after the end marker, no application data or comments.
+// that; it decodes a scan with tables that no DHT segment defined (memory it never set); and what
+// JpegFrame tells. This walks the file's markers as the decoder meets them (tables may also come
+// between the scans of a progressive picture) and refuses a file with any of them. On the way it
+// counts the bytes that hold the picture: nothing after the end marker, no application data or
+// comments.
 JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
   JpegWalk walk;
   const std::size_t size = bytes.size();
@@ -88,6 +140,7 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
   while (pos < size && bytes[pos] == 0xFF) ++pos;
   ++pos;
   bool defined[2][4] = {};  // [DC, AC][table]
+  JpegFrame frame;
   bool progressive = false;
   const auto refuse = [&] {
     walk.safe = false;
@@ -115,6 +168,8 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
         left -= 17 + static_cast<long>(codes);
       }
     }
+    if (marker == 0xDB) frame.ReadTables(at, pos, length);
+    if (marker >= 0xC0 && marker <= 0xC2) frame.ReadFrame(at, pos);
     if (marker == 0xC2) progressive = true;
     if (marker == 0xDA) {
       // The tables each component of the scan uses: baseline scans both, progressive scans the
@@ -129,6 +184,12 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
         const bool needsDc = !progressive || (dcScan && firstPass);
         const bool needsAc = !progressive || !dcScan;
         if ((needsDc && !defined[0][dc]) || (needsAc && !defined[1][ac])) return refuse();
+        // A first DC pass sets every block of its components; a sequential scan also takes
+        // their quantisation tables (a progressive picture's, at its end).
+        JpegFrame::Component* component = frame.Find(at(pos + 3 + 2 * i));
+        if (!component) return walk;  // the decoder refuses the scan
+        if (!progressive && !frame.HasTable(*component)) return refuse();
+        component->decoded = component->decoded || needsDc;
       }
     }
     if (length < 2) break;  // the decoder gives up here
@@ -144,6 +205,7 @@ JpegWalk WalkJpeg(std::span<const std::uint8_t> bytes) {
     }
   }
   walk.pictureBytes = std::min(pos + 1, size) - skipped;
+  if (!frame.Whole()) walk.safe = false;
   return walk;
 }
 
@@ -153,46 +215,81 @@ bool IsJpeg(std::span<const std::uint8_t> bytes) {
   return pos > 0 && pos < bytes.size() && bytes[pos] == 0xD8;
 }
 
-// A run-length coded BMP (8 or 4 bits a pixel, which stb_image does not decode), from its
-// headers.
-struct RleBmp {
+// What a BMP's headers say. Those of 16, 24 or 32 bits a pixel go to stb_image; those with a
+// palette (1, 4 or 8 bits, uncompressed or run-length coded) we decode ourselves: stb_image does
+// not decode run-length codes, and it leaves the palette entries that a file does not give unset
+// (with an OS/2 header it also reads four entries too few), so a pixel of such an index would
+// show whatever its memory held.
+struct Bmp {
   int width = 0, height = 0;
   bool topDown = false;
-  int bits = 0;                           // 8 or 4
-  std::span<const std::uint8_t> palette;  // four bytes (blue, green, red, unused) an entry
-  std::span<const std::uint8_t> data;     // the codes, from the pixel offset to the file's end
+  int bits = 0;
+  bool paletted = false;
+  bool runLength = false;
+  std::uint64_t rowsEnd = 0;  // where the rows would end, uncompressed
+  // Paletted only: each entry blue, green, red (and an unused byte but in an OS/2 header).
+  std::span<const std::uint8_t> palette;
+  std::size_t entrySize = 4;
+  std::span<const std::uint8_t> data;  // from the pixel offset to the file's end
 };
 
-std::optional<RleBmp> ParseRleBmp(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
-  const std::uint32_t headerSize = U32At(bytes, 14), compression = U32At(bytes, 30);
-  const std::uint32_t bits = U16At(bytes, 28);
-  if (headerSize < 40 || !((compression == 1 && bits == 8) || (compression == 2 && bits == 4)))
+// Nothing for bytes that are no BMP, or a paletted one we cannot read.
+std::optional<Bmp> ParseBmp(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+  const std::uint32_t headerSize = U32At(bytes, 14);
+  Bmp bmp;
+  std::int64_t width = 0, height = 0;
+  std::uint32_t compression = 0, used = 0;
+  if (headerSize == 12) {  // OS/2: 16-bit sizes, three bytes a palette entry
+    width = U16At(bytes, 18);
+    height = U16At(bytes, 20);
+    bmp.bits = static_cast<int>(U16At(bytes, 24));
+    bmp.entrySize = 3;
+  } else if (headerSize >= 40) {
+    width = static_cast<std::int32_t>(U32At(bytes, 18));
+    height = static_cast<std::int32_t>(U32At(bytes, 22));
+    bmp.bits = static_cast<int>(U16At(bytes, 28));
+    compression = U32At(bytes, 30);
+    used = U32At(bytes, 46);
+  } else {
     return std::nullopt;
-  RleBmp bmp;
-  bmp.bits = static_cast<int>(bits);
-  const auto width = static_cast<std::int32_t>(U32At(bytes, 18));
-  const auto height = static_cast<std::int32_t>(U32At(bytes, 22));
+  }
   if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
-  bmp.width = width;
+  bmp.width = static_cast<int>(width);
   bmp.topDown = height < 0;
-  bmp.height = bmp.topDown ? -height : height;
-  const std::uint32_t used = U32At(bytes, 46);
-  const std::size_t entries = used == 0 || used > (1u << bits) ? 1u << bits : used;
-  const std::size_t paletteAt = 14 + std::size_t{headerSize}, offset = U32At(bytes, 10);
-  if (paletteAt > bytes.size() || entries > (bytes.size() - paletteAt) / 4 || offset > bytes.size())
+  bmp.height = static_cast<int>(std::abs(height));
+  const std::uint64_t offset = U32At(bytes, 10);
+  // A row longer than any file we read is cut there, so that the product below cannot overflow.
+  const std::uint64_t stride = std::min<std::uint64_t>(
+      (static_cast<std::uint64_t>(bmp.width) * bmp.bits + 31) / 32 * 4, kMaxPictureFileBytes + 1);
+  bmp.rowsEnd = offset + stride * static_cast<std::uint64_t>(bmp.height);
+  bmp.paletted = bmp.bits < 16;
+  if (!bmp.paletted) return bmp;
+
+  const int bits = bmp.bits;
+  bmp.runLength = compression != 0;
+  if (!(compression == 0 && (bits == 1 || bits == 4 || bits == 8)) &&
+      !(compression == 1 && bits == 8) && !(compression == 2 && bits == 4))
     return std::nullopt;
-  bmp.palette = bytes.subspan(paletteAt, entries * 4);
-  bmp.data = bytes.subspan(offset);
+  // The palette lies between the headers and the pixels; its entries past the header's count,
+  // or past the room there, are black.
+  const std::size_t paletteAt = 14 + std::size_t{headerSize};
+  const std::size_t paletteEnd = std::min<std::uint64_t>(offset, bytes.size());
+  if (paletteEnd < paletteAt + bmp.entrySize || offset > bytes.size()) return std::nullopt;
+  const std::size_t claimed = used == 0 || used > (1u << bits) ? 1u << bits : used;
+  const std::size_t entries = std::min(claimed, (paletteEnd - paletteAt) / bmp.entrySize);
+  bmp.palette = bytes.subspan(paletteAt, entries * bmp.entrySize);
+  bmp.data = bytes.subspan(static_cast<std::size_t>(offset));
   return bmp;
 }
 
-// Walks the codes of `bmp`, calling `put(x, row, index)` for each pixel they set within the
-// picture (`row` counts from the first row stored). Returns the number of code bytes up to the
-// end-of-bitmap code (or all of them when it is missing). Every count is checked: pixels beyond
-// a row's end are dropped, a run is never followed past the data, nothing past the last row.
+// Walks the run-length codes of `bmp`, calling `put(x, row, index)` for each pixel they set
+// within the picture (`row` counts from the first row stored). Returns the number of code bytes
+// up to the end-of-bitmap code (or all of them when it is missing). Every count is checked:
+// pixels beyond a row's end are dropped, a run is never followed past the data, nothing past the
+// last row.
 template <typename Put>
-std::size_t WalkRle(const RleBmp& bmp, Put put) {
+std::size_t WalkRle(const Bmp& bmp, Put put) {
   const std::span<const std::uint8_t> d = bmp.data;
   const bool four = bmp.bits == 4;
   std::size_t pos = 0;
@@ -233,37 +330,51 @@ std::size_t WalkRle(const RleBmp& bmp, Put put) {
   return pos;
 }
 
-Picture DecodeRle(const RleBmp& bmp) {
+// Calls `put(x, row, index)` for each pixel of the uncompressed rows that the file holds; the
+// leftmost pixel of a byte is in its highest bits.
+template <typename Put>
+void WalkRows(const Bmp& bmp, Put put) {
+  const std::span<const std::uint8_t> d = bmp.data;
+  const std::size_t stride = (static_cast<std::size_t>(bmp.width) * bmp.bits + 31) / 32 * 4;
+  const unsigned perByte = 8 / static_cast<unsigned>(bmp.bits), mask = (1u << bmp.bits) - 1;
+  for (std::size_t row = 0; row < static_cast<std::size_t>(bmp.height); ++row) {
+    if (row * stride >= d.size()) return;
+    const std::span<const std::uint8_t> bytes = d.subspan(row * stride);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(bmp.width); ++x) {
+      if (x / perByte >= bytes.size()) return;
+      const unsigned shift = 8 - static_cast<unsigned>(bmp.bits) * (x % perByte + 1);
+      put(static_cast<int>(x), static_cast<int>(row), bytes[x / perByte] >> shift & mask);
+    }
+  }
+}
+
+Picture DecodePaletted(const Bmp& bmp) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};  // black beyond the palette
+  for (auto& colour : colours) colour[3] = 255;
+  for (std::size_t i = 0; i < bmp.palette.size() / bmp.entrySize; ++i) {
+    const std::uint8_t* entry = &bmp.palette[i * bmp.entrySize];
+    colours[i] = {entry[2], entry[1], entry[0], 255};
+  }
   Picture picture;
   picture.width = bmp.width;
   picture.height = bmp.height;
-  const std::size_t entries = bmp.palette.size() / 4;
   // Pixels that no code sets keep the first colour of the palette, as on a cleared bitmap.
-  const auto colour = [&](unsigned index, int c) -> std::uint8_t {
-    if (index >= entries) index = 0;
-    return c == 3 ? 255 : bmp.palette[index * 4 + 2 - c];
-  };
   const std::size_t pixels = static_cast<std::size_t>(bmp.width) * bmp.height;
   picture.rgba.resize(pixels * 4);
-  for (int c = 0; c < 4; ++c) picture.rgba[c] = colour(0, c);
+  std::copy_n(colours[0].begin(), 4, picture.rgba.begin());
   for (std::size_t done = 1; done < pixels; done *= 2)
     std::copy_n(picture.rgba.begin(), std::min(done, pixels - done) * 4,
                 picture.rgba.begin() + static_cast<std::ptrdiff_t>(done * 4));
-  WalkRle(bmp, [&](int x, int row, unsigned index) {
+  const auto put = [&](int x, int row, unsigned index) {
     const int y = bmp.topDown ? row : bmp.height - 1 - row;
-    std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * bmp.width + x) * 4];
-    for (int c = 0; c < 4; ++c) p[c] = colour(index, c);
-  });
+    std::copy_n(colours[index].begin(), 4,
+                &picture.rgba[(static_cast<std::size_t>(y) * bmp.width + x) * 4]);
+  };
+  if (bmp.runLength)
+    WalkRle(bmp, put);
+  else
+    WalkRows(bmp, put);
   return picture;
-}
-
-// The bytes of a BMP that hold its picture: the file up to the end of its pixel rows.
-std::size_t BmpPictureBytes(std::span<const std::uint8_t> bytes, int width, int height) {
-  const std::size_t offset = U32At(bytes, 10);
-  const std::uint32_t bits = U32At(bytes, 14) == 12 ? U16At(bytes, 24) : U16At(bytes, 28);
-  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
-  const std::uint64_t end = offset + stride * static_cast<std::uint64_t>(height);
-  return static_cast<std::size_t>(std::min<std::uint64_t>(end, bytes.size()));
 }
 
 // --- PNG, GIF and TGA: what their headers say, and the bytes that carry their pixels.
@@ -413,26 +524,45 @@ void Fail(PictureError* error, PictureError why) {
   if (error) *error = why;
 }
 
+// Check (below) for a BMP.
+PictureError CheckBmp(std::span<const std::uint8_t> bytes, const PictureLimits& limits, int& width,
+                      int& height) {
+  const auto bmp = ParseBmp(bytes);
+  if (!bmp) return PictureError::NotAPicture;
+  int channels = 0;
+  if (!bmp->paletted && !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width,
+                                               &height, &channels))
+    return PictureError::NotAPicture;
+  width = bmp->width;
+  height = bmp->height;
+  const std::size_t pictureBytes =
+      bmp->runLength ? bytes.size() - bmp->data.size() + WalkRle(*bmp, [](int, int, unsigned) {})
+                     : std::min<std::uint64_t>(bmp->rowsEnd, bytes.size());
+  const PictureError size = CheckLimits(width, height, pictureBytes, limits);
+  // Beyond the limits a BMP is too large only when its file holds what its header claims (all
+  // its rows; codes enough for its pixels); else the header is absurd.
+  const bool held = bmp->runLength
+                        ? static_cast<std::int64_t>(width) * height <=
+                              static_cast<std::int64_t>(pictureBytes) * kMaxPixelsPerFileByte
+                        : bmp->rowsEnd <= bytes.size();
+  return IsTooLarge(size) && !held ? PictureError::NotAPicture : size;
+}
+
 // What DecodePicture would say of the bytes before it decodes them; the size of the picture in
 // `width` and `height`.
 PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& limits, int& width,
                    int& height) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
     return PictureError::NotAPicture;
-  if (const auto rle = ParseRleBmp(bytes)) {
-    width = rle->width;
-    height = rle->height;
-    const std::size_t codes = WalkRle(*rle, [](int, int, unsigned) {});
-    return CheckLimits(width, height, bytes.size() - rle->data.size() + codes, limits);
-  }
+  const Kind kind = KindOf(bytes);
+  if (kind == Kind::Bmp) return CheckBmp(bytes, limits, width, height);
+  if (kind == Kind::Unknown) return PictureError::NotAPicture;
   std::size_t pictureBytes = bytes.size();
-  if (IsJpeg(bytes)) {
+  if (kind == Kind::Jpeg) {
     const JpegWalk walk = WalkJpeg(bytes);
     if (!walk.safe) return PictureError::NotAPicture;
     pictureBytes = walk.pictureBytes;
   }
-  const Kind kind = KindOf(bytes);
-  if (kind == Kind::Unknown) return PictureError::NotAPicture;
   int channels = 0;
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                              &channels) ||
@@ -440,9 +570,6 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
     return PictureError::NotAPicture;
   Carried carried{pictureBytes};
   switch (kind) {
-    case Kind::Bmp:
-      carried.bytes = BmpPictureBytes(bytes, width, height);
-      break;
     case Kind::Png:
       carried = PngCarried(bytes);
       break;
@@ -458,6 +585,9 @@ PictureError Check(std::span<const std::uint8_t> bytes, const PictureLimits& lim
   if (!carried.sound) return PictureError::NotAPicture;
   const PictureError size =
       CheckLimits(width, height, carried.bytes, limits, carried.pixelsPerByte);
+  if (size == PictureError::None && kind == Kind::Gif &&
+      static_cast<std::int64_t>(width) * height > MaxGifPixels(limits))
+    return PictureError::TooManyGifPixels;
   // The scan walk's memory grows with the picture, so it comes after the limits.
   if (size == PictureError::None && kind == Kind::Jpeg && !JpegScansFitTheirData(bytes))
     return PictureError::NotAPicture;
@@ -474,6 +604,8 @@ std::string TooLargeLimitText(PictureError error, const PictureLimits& limits) {
       return "nejvýše " + std::to_string(limits.maxSide) + " pixelů na stranu";
     case PictureError::TooManyPixels:
       return "nejvýše " + std::to_string(limits.maxPixels) + " pixelů celkem";
+    case PictureError::TooManyGifPixels:
+      return "nejvýše " + std::to_string(MaxGifPixels(limits)) + " pixelů celkem ve formátu GIF";
     default:
       return "";
   }
@@ -485,11 +617,13 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   const PictureError why = Check(bytes, limits, width, height);
   Fail(error, why);
   if (why != PictureError::None) return std::nullopt;
-  if (const auto rle = ParseRleBmp(bytes)) return DecodeRle(*rle);
+  if (const auto bmp = ParseBmp(bytes); bmp && bmp->paletted) return DecodePaletted(*bmp);
   int decodedWidth = 0, decodedHeight = 0, channels = 0;
   // Eight bytes a pixel (16-bit channels) and a row's filter byte cover every buffer the
-  // decoder needs for a picture of this size.
-  decoderAllocationCap = (static_cast<std::size_t>(width) + 1) * height * 8 + (1 << 20);
+  // decoder needs for a picture of this size, but the one that gathers a PNG's compressed data:
+  // it doubles until the data fits, to twice the file at most.
+  decoderAllocationCap =
+      std::max((static_cast<std::size_t>(width) + 1) * height * 8 + (1 << 20), 2 * bytes.size());
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
                                           &decodedWidth, &decodedHeight, &channels, 4);
   decoderAllocationCap = SIZE_MAX;
@@ -508,6 +642,8 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, Pictur
   picture.height = height;
   picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
   stbi_image_free(pixels);
+  for (std::size_t i = 3; i < picture.rgba.size() && !picture.seeThrough; i += 4)
+    picture.seeThrough = picture.rgba[i] < 255;
   return picture;
 }
 

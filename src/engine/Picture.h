@@ -30,19 +30,34 @@ inline constexpr PictureLimits kViewerLimits{1 << 24, 64ll * 1024 * 1024};
 inline constexpr std::int64_t kMaxPixelsPerFileByte = 1024;
 // Picture files are read whole; none that we decode can be larger.
 inline constexpr std::size_t kMaxPictureFileBytes = 512u * 1024 * 1024;
+// The GIF decoder holds three canvases (the picture, its background and which pixels the frame
+// set): nine bytes a pixel. They may take as much memory as the largest picture's pixels.
+inline constexpr std::int64_t kGifDecoderBytesPerPixel = 9;
+constexpr std::int64_t MaxGifPixels(const PictureLimits& limits) {
+  return limits.maxPixels * 4 / kGifDecoderBytesPerPixel;
+}
 
 struct Picture {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+  bool seeThrough = false;         // some pixel's alpha is below 255
 };
 
-// Why a picture was not decoded. The last three are the limits it went over.
-enum class PictureError { None, NoFile, NotAPicture, FileTooLarge, TooWide, TooManyPixels };
+// Why a picture was not decoded. The last four are the limits it went over.
+enum class PictureError {
+  None,
+  NoFile,
+  NotAPicture,
+  FileTooLarge,
+  TooWide,
+  TooManyPixels,
+  TooManyGifPixels
+};
 
 constexpr bool IsTooLarge(PictureError error) {
   return error == PictureError::FileTooLarge || error == PictureError::TooWide ||
-         error == PictureError::TooManyPixels;
+         error == PictureError::TooManyPixels || error == PictureError::TooManyGifPixels;
 }
 
 // The limit that `error` went over, in Czech for the user's messages ("nejvýše 16384 pixelů na
@@ -51,7 +66,8 @@ std::string TooLargeLimitText(PictureError error, const PictureLimits& limits);
 
 // Decodes JPG, BMP (uncompressed or run-length coded), PNG, GIF or TGA bytes, recognised by their
 // headers. Nothing when the bytes are not a picture of those kinds or when its size is beyond
-// `limits` (`error`, when given, tells why).
+// `limits` (`error`, when given, tells why). A BMP whose header claims more than its file holds is
+// not a picture, however large it claims to be.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes,
                                      PictureError* error = nullptr,
                                      const PictureLimits& limits = kTextureLimits);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "FakeHost.h"
 #include "WriterModels.h"
@@ -274,33 +275,91 @@ TEST(Render, HalfOpacityBlendsWithTheBackground) {
   EXPECT_NEAR(b[1], a[1] / 2.0, 3);
 }
 
-TEST(Render, APngsTransparencyShowsWhereOpacityBlends) {
-  // A texture whose left half is see-through, on a square facing the camera.
-  constexpr int kSide = 8;
-  std::vector<std::uint8_t> rgba(kSide * kSide * 4, 255);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide / 2; ++x) rgba[(y * kSide + x) * 4 + 3] = 0;
-  tools::Bytes png;
-  stbi_write_png_to_func(
+// The bytes of a picture written by one of stb's writers.
+tools::Bytes Written(const std::function<void(stbi_write_func*, void*)>& write) {
+  tools::Bytes bytes;
+  write(
       [](void* context, void* data, int size) {
         auto* out = static_cast<tools::Bytes*>(context);
         out->insert(out->end(), static_cast<std::uint8_t*>(data),
                     static_cast<std::uint8_t*>(data) + size);
       },
-      &png, kSide, kSide, 4, rgba.data(), kSide * 4);
+      &bytes);
+  return bytes;
+}
+
+constexpr std::uint8_t kTexel[3] = {200, 120, 40};
+
+// 8 x 8 texels of kTexel; with `cutOut` the left half has no alpha.
+tools::Bytes TexturePng(bool cutOut) {
+  constexpr int kSide = 8;
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    const bool clear = cutOut && i % kSide < kSide / 2;
+    rgba.insert(rgba.end(),
+                {kTexel[0], kTexel[1], kTexel[2], clear ? std::uint8_t{0} : std::uint8_t{255}});
+  }
+  return Written([&](stbi_write_func* f, void* c) {
+    stbi_write_png_to_func(f, c, kSide, kSide, 4, rgba.data(), kSide * 4);
+  });
+}
+
+void ExpectColour(const Pixels& p, int x, int y, double scale) {
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(p.At(x, y)[c], kTexel[c] * scale, 3) << "channel " << c;
+}
+
+TEST(Render, APngsTransparencyShowsAtEveryOpacity) {
   SceneOptions o;
   o.model = SquareFile(true);
-  o.texture = WriteTemp("half.png", png);
   o.upright = false;
+  const std::vector<std::uint8_t> rgb = [] {
+    std::vector<std::uint8_t> texels;
+    for (int i = 0; i < 8 * 8; ++i) texels.insert(texels.end(), kTexel, kTexel + 3);
+    return texels;
+  }();
+  o.texture = WriteTemp("opaque.bmp", Written([&](stbi_write_func* f, void* c) {
+                          stbi_write_bmp_to_func(f, c, 8, 8, 3, rgb.data());
+                        }));
+  const Pixels bmp = Draw(o);
+  o.texture = WriteTemp("opaque.png", TexturePng(false));
   const Pixels opaque = Draw(o);
-  o.opacity = 0.99f;
-  const Pixels blended = Draw(o);
-  std::filesystem::remove(o.texture);
-  // Opaque, the picture covers the square whole; blending, only its opaque half shows.
-  const int y = kHeight / 2;
-  EXPECT_TRUE(opaque.Lit(kWidth / 2 - 10, y));
-  EXPECT_TRUE(opaque.Lit(kWidth / 2 + 10, y));
-  EXPECT_NE(blended.Lit(kWidth / 2 - 10, y), blended.Lit(kWidth / 2 + 10, y));
+  o.texture = WriteTemp("cut.png", TexturePng(true));
+  const Pixels cut = Draw(o);
+  o.opacity = 0.5f;
+  const Pixels half = Draw(o);
+  // The texture's left half lies on the square's left half.
+  const int left = kWidth / 2 - 10, right = kWidth / 2 + 10, y = kHeight / 2;
+  EXPECT_EQ(opaque.rgba, bmp.rgba) << "an opaque PNG draws as the same BMP";
+  ExpectColour(opaque, left, y, 1);
+  ExpectColour(opaque, right, y, 1);
+  EXPECT_FALSE(cut.Lit(left, y)) << "no alpha, nothing drawn";
+  ExpectColour(cut, right, y, 1);
+  EXPECT_FALSE(half.Lit(left, y));
+  ExpectColour(half, right, y, 0.5);
+}
+
+TEST(Render, WhatLiesBehindShowsThroughACutOutWhateverTheOrderOfTheFaces) {
+  // A square with the cut-out texture drawn first, a larger one behind it drawn second, all of
+  // whose texture coordinates lie in the opaque half.
+  using namespace tools;
+  const std::vector<float> xyz = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0,
+                                  -2, -2, 1, 2, -2, 1, 2, 2, 1, -2, 2, 1};
+  const std::vector<float> uv = {0,    0,    1,    0,    1,    1,    0,    1,
+                                 0.9f, 0.5f, 0.9f, 0.5f, 0.9f, 0.5f, 0.9f, 0.5f};
+  SceneOptions o;
+  o.model = WriteTemp(
+      "two.3ds",
+      File(Object("Q", TriangleMesh(Concat({VertexList(xyz), TexCoordList(uv),
+                                            FaceList({0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6})})))));
+  o.upright = false;
+  o.texture = WriteTemp("cut.png", TexturePng(true));
+  // In the near square's see-through half.
+  const int x = kWidth / 2 - 4, y = kHeight / 2;
+  for (const float opacity : {1.0f, 0.5f}) {
+    SCOPED_TRACE(opacity);
+    o.opacity = opacity;
+    ExpectColour(Draw(o), x, y, opacity);
+  }
 }
 
 TEST(Render, TheDefaultHeartStandsUprightInTheMiddle) {

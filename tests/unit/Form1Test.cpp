@@ -313,19 +313,21 @@ TEST_F(Form1Test, SaverWarnsAboutTheTextureThenTheModelAndRuns) {
 }
 
 TEST_F(Form1Test, SaverWarnsAboutATextureOrModelTooLargeWithTheLimit) {
-  // A BMP header of 16384 x 16384 pixels, and a sparse model file one byte over the cap.
+  // A black 1-bit BMP of 8192 x 8193 pixels (its rows a sparse 8 MB), and a sparse model file
+  // one byte over the cap.
   const auto folder = std::filesystem::temp_directory_path();
   const std::string texture = (folder / "kordava-form1-large.bmp").string();
   const std::string model = (folder / "kordava-form1-large.3ds").string();
   {
-    std::vector<std::uint8_t> bmp(54, 0);
+    std::vector<std::uint8_t> bmp(62, 0);
     const auto put32 = [&](std::size_t at, std::uint32_t v) {
       for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     bmp[0] = 'B', bmp[1] = 'M';
-    put32(10, 54), put32(14, 40), put32(18, 16384), put32(22, 16384);
-    bmp[26] = 1, bmp[28] = 24;
-    std::ofstream(texture, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), 54);
+    put32(10, 62), put32(14, 40), put32(18, 8192), put32(22, 8193);
+    bmp[26] = 1, bmp[28] = 1;
+    std::ofstream(texture, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), 62);
+    std::filesystem::resize_file(texture, 62 + 1024 * 8193);
     std::ofstream(model, std::ios::binary).put('M');
     std::filesystem::resize_file(model, kMaxModelFileBytes + 1);
   }

@@ -65,6 +65,8 @@ TEST_F(Form3Test, UnreadableTextureTellsTheUserWhyAndCloses) {
       {PictureError::NotAPicture, "není obrázek ve formátu JPG, BMP, PNG, GIF ani TGA"},
       {PictureError::TooManyPixels, "obrázek je příliš velký (nejvýše 67108864 pixelů celkem)"},
       {PictureError::FileTooLarge, "obrázek je příliš velký (nejvýše 512 MB)"},
+      {PictureError::TooManyGifPixels,
+       "obrázek je příliš velký (nejvýše 29826161 pixelů celkem ve formátu GIF)"},
       {PictureError::NoFile, "soubor nelze přečíst"},
   };
   for (auto [error, reason] : cases) {

@@ -17,27 +17,65 @@ void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   Put16(b, v >> 16);
 }
 
-// A 24-bit bottom-up BMP whose header announces `width` x `height`; `pixels` (BGR rows padded to
-// four bytes) may be shorter than the header says.
+// What a BMP's headers say: `width` x `height` (negative: top-down), `bits` a pixel, compression
+// 0 (rows) or 1 and 2 (run-length codes), the palette as 0xRRGGBB entries, and whether the
+// header is OS/2's (12 bytes, three bytes a palette entry).
+struct BmpHeader {
+  std::int32_t width = 0, height = 0;
+  unsigned bits = 24, compression = 0;
+  std::vector<std::uint32_t> palette;
+  bool os2 = false;
+};
+
+// The BMP of `header` and `data` (rows padded to four bytes, or codes); `data` may be shorter
+// than the header says.
+std::vector<std::uint8_t> BmpFile(const BmpHeader& header, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> b = {'B', 'M'};
+  const std::uint32_t headerSize = header.os2 ? 12 : 40, entrySize = header.os2 ? 3 : 4;
+  const auto offset =
+      static_cast<std::uint32_t>(14 + headerSize + entrySize * header.palette.size());
+  Put32(b, static_cast<std::uint32_t>(offset + data.size()));
+  Put32(b, 0);
+  Put32(b, offset);
+  Put32(b, headerSize);
+  if (header.os2) {
+    Put16(b, static_cast<unsigned>(header.width));
+    Put16(b, static_cast<unsigned>(header.height));
+    Put16(b, 1);
+    Put16(b, header.bits);
+  } else {
+    Put32(b, static_cast<std::uint32_t>(header.width));
+    Put32(b, static_cast<std::uint32_t>(header.height));
+    Put16(b, 1);
+    Put16(b, header.bits);
+    Put32(b, header.compression);
+    Put32(b, static_cast<std::uint32_t>(data.size()));
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, static_cast<std::uint32_t>(header.palette.size()));
+    Put32(b, 0);
+  }
+  for (const std::uint32_t rgb : header.palette) {
+    b.insert(b.end(), {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+                       static_cast<std::uint8_t>(rgb >> 16)});
+    if (!header.os2) b.push_back(0);
+  }
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+
+// A 24-bit BMP whose header announces `width` x `height` (BGR rows).
 std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height,
                               const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> b = {'B', 'M'};
-  Put32(b, static_cast<std::uint32_t>(54 + pixels.size()));
-  Put32(b, 0);
-  Put32(b, 54);
-  Put32(b, 40);
-  Put32(b, static_cast<std::uint32_t>(width));
-  Put32(b, static_cast<std::uint32_t>(height));
-  Put16(b, 1);
-  Put16(b, 24);
-  Put32(b, 0);
-  Put32(b, static_cast<std::uint32_t>(pixels.size()));
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 0);
-  Put32(b, 0);
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
+  return BmpFile({width, height, 24, 0, {}}, pixels);
+}
+
+// A 1-bit BMP of `width` x `height` with all its rows, every pixel black: a real picture of
+// many pixels in few bytes.
+std::vector<std::uint8_t> OneBitBmp(std::int32_t width, std::int32_t height) {
+  const std::size_t stride = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  return BmpFile({width, height, 1, 0, {0, 0xFFFFFF}},
+                 std::vector<std::uint8_t>(stride * static_cast<std::size_t>(height)));
 }
 
 TEST(Picture, DecodesABmpIntoRgbaTopRowFirst) {
@@ -63,10 +101,21 @@ TEST(Picture, RefusesWhatIsNotASanePicture) {
   const Case cases[] = {
       {"empty", {}, PictureError::NotAPicture},
       {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, PictureError::NotAPicture},
-      {"side beyond the limit", Bmp(20000, 1, tiny), PictureError::TooWide},
-      {"too many pixels", Bmp(16384, 16384, tiny), PictureError::TooManyPixels},
+      {"side beyond the limit", Bmp(20000, 1, std::vector<std::uint8_t>(60000)),
+       PictureError::TooWide},
+      {"too many pixels", OneBitBmp(8192, 8193), PictureError::TooManyPixels},
+      // A header's claim beyond the limits that its file does not hold.
+      {"a side beyond the limit, not held", Bmp(20000, 1, tiny), PictureError::NotAPicture},
+      {"too many pixels, not held", Bmp(16384, 16384, tiny), PictureError::NotAPicture},
+      {"a billion pixels a row", Bmp(1 << 30, 1, tiny), PictureError::NotAPicture},
+      {"a billion rows", Bmp(1, 1 << 30, tiny), PictureError::NotAPicture},
+      {"run-length codes for too many pixels",
+       BmpFile({16384, 16384, 8, 1, {0}}, std::vector<std::uint8_t>(64, 0)),
+       PictureError::NotAPicture},
       {"more pixels than the file could hold", Bmp(4000, 4000, tiny), PictureError::NotAPicture},
       {"zero width", Bmp(0, 4, tiny), PictureError::NotAPicture},
+      {"8 bits without a palette", BmpFile({4, 4, 8, 0, {}}, tiny), PictureError::NotAPicture},
+      {"2 bits a pixel", BmpFile({4, 4, 2, 0, {0, 0, 0, 0}}, tiny), PictureError::NotAPicture},
       {"pixels missing", Bmp(64, 64, tiny), PictureError::None},
       {"jpeg marker only", {0xFF, 0xD8, 0xFF, 0xD9}, PictureError::NotAPicture},
   };
@@ -137,27 +186,10 @@ namespace {
 
 // A run-length coded BMP (`bits` 8 or 4) of `width` x `height` (negative: top-down) with a
 // palette of four colours: 0 black, 1 red, 2 green, 3 blue.
-std::vector<std::uint8_t> RleBmp(int bits, std::int32_t width, std::int32_t height,
+std::vector<std::uint8_t> RleBmp(unsigned bits, std::int32_t width, std::int32_t height,
                                  const std::vector<std::uint8_t>& codes) {
-  std::vector<std::uint8_t> b = {'B', 'M'};
-  const std::uint32_t offset = 54 + 16;
-  Put32(b, static_cast<std::uint32_t>(offset + codes.size()));
-  Put32(b, 0);
-  Put32(b, offset);
-  Put32(b, 40);
-  Put32(b, static_cast<std::uint32_t>(width));
-  Put32(b, static_cast<std::uint32_t>(height));
-  Put16(b, 1);
-  Put16(b, static_cast<unsigned>(bits));
-  Put32(b, bits == 8 ? 1 : 2);
-  Put32(b, static_cast<std::uint32_t>(codes.size()));
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 4);
-  Put32(b, 0);
-  for (std::uint32_t rgb : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) Put32(b, rgb);
-  b.insert(b.end(), codes.begin(), codes.end());
-  return b;
+  return BmpFile({width, height, bits, bits == 8 ? 1u : 2u, {0, 0xFF0000, 0x00FF00, 0x0000FF}},
+                 codes);
 }
 
 // The pixels as palette numbers (0..3, 9 for a colour not in the palette), top row first.
@@ -179,7 +211,7 @@ std::string Indices(const Picture& picture) {
 TEST(Picture, DecodesRunLengthBmps) {
   struct Case {
     const char* name;
-    int bits;
+    unsigned bits;
     std::int32_t height;
     std::vector<std::uint8_t> codes;
     std::string pixels;  // 4 wide, top row first
@@ -210,6 +242,50 @@ TEST(Picture, DecodesRunLengthBmps) {
   }
 }
 
+// Every index a pixel may hold has a colour: those past the palette the file gives are black.
+// Top-down BMPs stand as they are stored.
+TEST(Picture, DecodesBmpsWithAPaletteAndTopDownOnes) {
+  const std::vector<std::uint32_t> fourColours = {0, 0xFF0000, 0x00FF00, 0x0000FF};
+  // 256 entries: the first four of `fourColours`, the rest white; or, with an OS/2 header, red,
+  // green, blue and red in the last four.
+  std::vector<std::uint32_t> full(256, 0xFFFFFF), os2Full(256, 0);
+  std::copy(fourColours.begin(), fourColours.end(), full.begin());
+  std::copy(fourColours.begin() + 1, fourColours.end(), os2Full.end() - 4);
+  os2Full[255] = 0xFF0000;
+  struct Case {
+    const char* name;
+    BmpHeader header;
+    std::vector<std::uint8_t> data;
+    std::string pixels;  // top row first
+  };
+  const Case cases[] = {
+      {"8 bits, all 256 entries", {4, 1, 8, 0, full}, {1, 2, 3, 200}, "1239|"},
+      {"8 bits, two entries", {4, 1, 8, 0, {0xFF0000, 0x00FF00}}, {0, 1, 2, 255}, "1200|"},
+      {"4 bits, three entries",
+       {4, 1, 4, 0, {0xFF0000, 0x00FF00, 0x0000FF}},
+       {0x01, 0x23, 0, 0},
+       "1230|"},
+      {"1 bit, one entry", {4, 1, 1, 0, {0x0000FF}}, {0x50, 0, 0, 0}, "3030|"},
+      {"8 bits, bottom-up", {4, 2, 8, 0, fourColours}, {1, 1, 1, 1, 2, 2, 2, 2}, "2222|1111|"},
+      {"8 bits, top-down", {4, -2, 8, 0, fourColours}, {1, 1, 1, 1, 2, 2, 2, 2}, "1111|2222|"},
+      {"8 bits, a row missing", {4, 2, 8, 0, fourColours}, {1, 2, 3, 1}, "0000|1231|"},
+      {"OS/2, 8 bits, all 256 entries", {4, 1, 8, 0, os2Full, true}, {252, 253, 254, 255}, "1231|"},
+      {"OS/2, 1 bit",
+       {4, 2, 1, 0, {0, 0x0000FF}, true},
+       {0x50, 0, 0, 0, 0xA0, 0, 0, 0},
+       "3030|0303|"},
+      {"24 bits, top-down", {1, -2, 24, 0, {}}, {0, 0, 255, 0, 255, 0, 0, 0}, "1|3|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureError error = PictureError::None;
+    const auto picture = DecodePicture(BmpFile(c.header, c.data), &error);
+    ASSERT_TRUE(picture) << static_cast<int>(error);
+    EXPECT_EQ(picture->height, std::abs(c.header.height));
+    EXPECT_EQ(Indices(*picture), c.pixels);
+  }
+}
+
 TEST(Picture, OnlyTheBytesThatHoldThePictureCountForItsSize) {
   // A 674-byte JPG claiming 8192 x 8192, zeros after its end to 65 kB.
   PictureError error = PictureError::None;
@@ -232,7 +308,7 @@ TEST(Picture, TheViewerTakesAnyShapeUpToItsTotal) {
   const auto picture = DecodePicture(wide, &error, kViewerLimits);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 20000);
-  EXPECT_FALSE(DecodePicture(Bmp(16384, 16384, rows), &error, kViewerLimits));
+  EXPECT_FALSE(DecodePicture(OneBitBmp(8192, 8193), &error, kViewerLimits));
   EXPECT_EQ(error, PictureError::TooManyPixels);
   EXPECT_EQ(TooLargeLimitText(PictureError::TooManyPixels, kViewerLimits),
             "nejvýše 67108864 pixelů celkem");
@@ -368,6 +444,47 @@ TEST(Picture, AProgressiveJpegWithoutItsFirstDcPassIsRefused) {
   PictureError error = PictureError::None;
   EXPECT_FALSE(DecodePicture(bytes, &error));
   EXPECT_EQ(error, PictureError::NotAPicture);
+}
+
+// A frame component that no scan decodes, or whose quantisation table no DQT segment defined:
+// the decoder would show memory it never set.
+TEST(Picture, AJpegWhoseSamplesOrTablesNoSegmentSetsIsRefused) {
+  const auto markerAt = [](const std::vector<std::uint8_t>& b, unsigned marker) {
+    for (std::size_t p = 0; p + 1 < b.size(); ++p)
+      if (b[p] == 0xFF && b[p + 1] == marker) return p;
+    return b.size();
+  };
+  // Cut before the first scan, the end marker after the cut.
+  const auto withoutScans = [&](std::vector<std::uint8_t> b) {
+    b.resize(markerAt(b, 0xDA));
+    b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+  };
+  // The last component of the frame takes table 3, which no segment defines.
+  const auto undefinedTable = [&](unsigned frameMarker, std::vector<std::uint8_t> b) {
+    const std::size_t frame = markerAt(b, frameMarker);
+    b.at(frame + 12 + 3 * (b.at(frame + 9) - 1u)) = 3;
+    return b;
+  };
+  const auto withoutTables = [&](std::vector<std::uint8_t> b) {
+    const std::size_t at = markerAt(b, 0xDB);
+    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+            b.begin() + static_cast<std::ptrdiff_t>(at + 2 + (b.at(at + 2) << 8 | b.at(at + 3))));
+    return b;
+  };
+  const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+      {"sequential, no scan", withoutScans(ReadJpeg("baseline_420.jpg"))},
+      {"progressive, no scan", withoutScans(ReadJpeg("progressive_420.jpg"))},
+      {"sequential, a table undefined", undefinedTable(0xC0, ReadJpeg("baseline_420.jpg"))},
+      {"progressive, a table undefined", undefinedTable(0xC2, ReadJpeg("progressive_420.jpg"))},
+      {"grey, no tables", withoutTables(ReadJpeg("grey.jpg"))},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    PictureError error = PictureError::None;
+    EXPECT_FALSE(DecodePicture(bytes, &error));
+    EXPECT_EQ(error, PictureError::NotAPicture);
+  }
 }
 
 // A restart interval whose data is short: the decoder would run into the restart marker.

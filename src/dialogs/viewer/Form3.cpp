@@ -28,18 +28,11 @@ int OffsetOf(std::int16_t value, std::int64_t span) {
 }
 
 std::string UnreadableTextureText(const std::string& path, PictureError error) {
-  std::string text = "Texturu „" + path + "“ nelze zobrazit: ";
-  switch (error) {
-    case PictureError::NoFile:
-      return text + "soubor nelze přečíst.";
-    case PictureError::FileTooLarge:
-    case PictureError::TooWide:
-    case PictureError::TooManyPixels:
-      return text + "obrázek je příliš velký (" + TooLargeLimitText(error, kViewerLimits) + ").";
-    default:
-      return text +
-             "soubor není obrázek ve formátu JPG, BMP, PNG, GIF ani TGA, který by šlo přečíst.";
-  }
+  const std::string text = "Texturu „" + path + "“ nelze zobrazit: ";
+  if (error == PictureError::NoFile) return text + "soubor nelze přečíst.";
+  if (IsTooLarge(error))
+    return text + "obrázek je příliš velký (" + TooLargeLimitText(error, kViewerLimits) + ").";
+  return text + "soubor není obrázek ve formátu JPG, BMP, PNG, GIF ani TGA, který by šlo přečíst.";
 }
 
 }  // namespace
