@@ -9,9 +9,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
+#include "engine/ModelFile.h"
 #include "engine/SystemMemory.h"
 
 namespace kordava {
@@ -146,7 +149,8 @@ MeshParts FindParts(std::span<const std::uint8_t> mesh) {
   return parts;
 }
 
-// Calls `visit` with the data of every triangle mesh in the file's editor chunks, in order.
+// Calls `visit` with the data of every triangle mesh in the file's editor chunks, in order, and
+// its object's name.
 template <typename Visit>
 void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
   ChunkWalker top(bytes);
@@ -163,10 +167,12 @@ void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
       if (object.id != kObject) continue;
       Bytes name(object.body);
       if (!name.SkipName()) continue;  // an unterminated name leaves nothing to find after it
+      const std::string_view objectName(reinterpret_cast<const char*>(object.body.data()),
+                                        object.body.size() - name.Left() - 1);
       ChunkWalker meshes(name.Rest());
       Chunk mesh;
       while (meshes.Next(mesh))
-        if (mesh.id == kTriangleMesh) visit(mesh.body);
+        if (mesh.id == kTriangleMesh) visit(mesh.body, objectName);
     }
   }
 }
@@ -181,11 +187,27 @@ void CopyFloats(const std::uint8_t* from, std::size_t count, float* to) {
   }
 }
 
+// The first face left out: the vertex it names, and whether that is missing or not a finite
+// point.
+struct DroppedFace {
+  std::size_t face = SIZE_MAX, vertex = 0, vertices = 0;
+  bool missing = false;
+};
+
+std::string ProblemOf(const DroppedFace& dropped, std::string_view object) {
+  const std::string where =
+      "object \"" + std::string(object) + "\", face " + std::to_string(dropped.face);
+  if (dropped.missing)
+    return where + " names vertex " + std::to_string(dropped.vertex) + " of " +
+           std::to_string(dropped.vertices);
+  return where + " uses vertex " + std::to_string(dropped.vertex) + ", which is not a finite point";
+}
+
 // Appends the valid part of one mesh to `model`, whose lists have room for it: finite vertices,
 // faces whose three indices name such vertices, smoothing groups and texture coordinates padded
-// or cut to match.
+// or cut to match. The first face left out goes to `dropped`.
 void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& vertices,
-           std::size_t& faces) {
+           std::size_t& faces, DroppedFace& dropped) {
   const std::size_t count = parts.vertexCount;
   if (count == 0 || parts.faceCount == 0) return;
   float* positions = model.positions.data() + vertices * 3;
@@ -233,12 +255,10 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     std::uint32_t corner[3];
     bool valid = true;
     for (int k = 0; k < 3; ++k) {
-      std::uint32_t index = U16At(face + k * 2);
-      if (index >= count) {
-        valid = false;
-        break;
-      }
-      if (!remap.empty() && (index = remap[index]) == kDropped) {
+      const std::uint32_t given = U16At(face + k * 2);
+      std::uint32_t index = given;
+      if (index >= count || (!remap.empty() && (index = remap[index]) == kDropped)) {
+        if (dropped.face == SIZE_MAX) dropped = {f, given, count, given >= count};
         valid = false;
         break;
       }
@@ -262,7 +282,7 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
 
 ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
   ModelCounts counts;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view) {
     const MeshParts parts = FindParts(mesh);
     if (parts.vertexCount == 0 || parts.faceCount == 0) return;
     counts.vertices += parts.vertexCount;
@@ -272,17 +292,22 @@ ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
   return counts;
 }
 
-ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
-                  bool* overBudget) {
-  if (overBudget) *overBudget = false;
+ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
   // First the sizes, so that every list is allocated once (never more than the file's counts,
   // which its bytes bound) and a model too large for the machine costs nothing; then the data,
   // straight into place.
   const ModelCounts counts = Count3ds(bytes);
   ModelData model;
-  if (counts.faces == 0) return model;
-  if (EstimatedMeshBytes(counts.vertices, counts.faces) > memoryBudget) {
-    if (overBudget) *overBudget = true;
+  if (counts.faces == 0) {
+    bool anyMesh = false;
+    ForEachMesh(bytes, [&](std::span<const std::uint8_t>, std::string_view) { anyMesh = true; });
+    model.problem = anyMesh ? "no object holds both vertices and faces"
+                            : "holds no object with a triangle mesh";
+    return model;
+  }
+  if (const std::uint64_t needed = EstimatedMeshBytes(counts.vertices, counts.faces);
+      needed > memoryBudget) {
+    model.problem = OverBudgetProblem(needed, memoryBudget);
     return model;
   }
   const bool anyUvs = counts.uvs;
@@ -291,8 +316,11 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   ResizeInLargePages(model.indices, counts.faces * 3);
   ResizeInLargePages(model.smoothing, counts.faces);
   std::size_t vertices = 0, faces = 0;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
-    Merge(FindParts(mesh), anyUvs, model, vertices, faces);
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view object) {
+    DroppedFace dropped;
+    Merge(FindParts(mesh), anyUvs, model, vertices, faces, dropped);
+    if (dropped.face != SIZE_MAX && model.problem.empty())
+      model.problem = ProblemOf(dropped, object);
   });
   model.positions.resize(vertices * 3);
   if (anyUvs) model.uvs.resize(vertices * 2);

@@ -32,11 +32,10 @@ std::string_view FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
 }
 
-std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError* error) {
-  if (error) *error = ModelError::None;
+std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError& error) {
   bool tooLarge = false;
   auto file = MappedFile::Open(path, kMaxModelFileBytes, &tooLarge);
-  if (!file && error) *error = tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
+  error = file ? ModelError::None : tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
   return file;
 }
 
@@ -83,21 +82,21 @@ ModelCounts CountModel(std::span<const std::uint8_t> bytes, std::string_view fol
 }  // namespace
 
 ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder,
-                    std::uint64_t memoryBudget, bool* overBudget) {
-  if (overBudget) *overBudget = false;
+                    std::uint64_t memoryBudget) {
   ModelData model;
   switch (DetectModelFormat(bytes)) {
     case ModelFormat::ThreeDs:
-      return Read3ds(bytes, memoryBudget, overBudget);
+      return Read3ds(bytes, memoryBudget);
     case ModelFormat::Stl:
-      return ReadStl(bytes, memoryBudget, overBudget);
+      return ReadStl(bytes, memoryBudget);
     case ModelFormat::Obj:
-      model = ReadObj(bytes, memoryBudget, overBudget);
+      model = ReadObj(bytes, memoryBudget);
       break;
     case ModelFormat::Gltf:
-      model = ReadGltf(bytes, folder, memoryBudget, overBudget);
+      model = ReadGltf(bytes, folder, memoryBudget);
       break;
     case ModelFormat::Unknown:
+      model.problem = bytes.empty() ? "the file is empty" : "not a model file of any known format";
       return model;
   }
   YUpToZUp(model.positions);
@@ -105,18 +104,19 @@ ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder
   return model;
 }
 
-ModelData ReadModelFile(std::string_view path, ModelError* error) {
+ModelData ReadModelFile(std::string_view path) {
+  ModelError error;
   const auto file = OpenModel(path, error);
-  if (!file) return {};
-  bool overBudget = false;
-  ModelData model = ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget(), &overBudget);
-  if (overBudget && error) *error = ModelError::TooMuchMemory;
+  if (file) return ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget());
+  ModelData model;
+  model.problem = error == ModelError::FileTooLarge ? "over " + SizeText(kMaxModelFileBytes)
+                                                    : "no such file, or it cannot be read";
   return model;
 }
 
 ModelError CheckModelFile(std::string_view path) {
-  ModelError error = ModelError::None;
-  const auto file = OpenModel(path, &error);
+  ModelError error;
+  const auto file = OpenModel(path, error);
   if (!file) return error;
   return EstimatedModelBytes(CountModel(file->Bytes(), FolderOf(path))) > ModelMemoryBudget()
              ? ModelError::TooMuchMemory
@@ -133,6 +133,24 @@ std::string ModelTooLargeText(ModelError error) {
     default:
       return "";
   }
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  double size = static_cast<double>(bytes);
+  int unit = -1;
+  while (size >= 1024 && unit < 3) size /= 1024, ++unit;
+  // One decimal below 10 ("3.5 MiB"), none above; a whole number keeps none ("1 GiB").
+  const auto tenths = static_cast<std::uint64_t>(size * 10 + 0.5);
+  std::string text = std::to_string(tenths / 10);
+  if (size < 10 && tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+  return text + " " + kUnits[unit];
+}
+
+std::string OverBudgetProblem(std::uint64_t needed, std::uint64_t budget) {
+  return "needs " + SizeText(needed) + " of memory, more than the " + SizeText(budget) +
+         " a model may take";
 }
 
 }  // namespace kordava
