@@ -2,7 +2,8 @@
 # Installs what building and testing Kordava needs on Debian 12: the mingw-w64 cross compiler,
 # wine with a virtual screen and driving tools, stb and nlohmann-json, NSIS for the installer, a
 # Czech locale, and for kordava on Linux Xlib and GLX with the xscreensaver daemon its end-to-end
-# test runs.
+# test runs, and the Wayland client libraries and protocols with the compositors (sway, weston)
+# and tools (grim, wtype, swayidle) of its Wayland test.
 # Safe to run again.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   clang-14 clang-format-14 libclang-rt-14-dev lib3ds-dev libassimp-dev nsis
   nlohmann-json3-dev libtinyobjloader-dev
   libx11-dev xscreensaver xscreensaver-gl
+  libwayland-dev wayland-protocols sway grim wtype swayidle weston
 )
 
 missing=()

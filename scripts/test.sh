@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the programs and runs every test: the native tests (with kordava under the real
-# xscreensaver daemon), the .deb, then the end-to-end tests of the real Kordava.scr under wine on
-# a virtual screen.
+# xscreensaver daemon and on real Wayland compositors), the .deb, then the end-to-end tests of the
+# real Kordava.scr under wine on a virtual screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -25,6 +25,8 @@ rm -f build/package/kordava_*.deb
 bash tests/linux/package.sh build/package/kordava_*_amd64.deb
 # The optimised program, as the package installs it, under the daemon too.
 bash tests/linux/e2e.sh build/package build/native/tests/kordava_test_window
+# The same program on Wayland: sway and weston headless.
+bash tests/wayland/e2e.sh build/package build/native/tests/kordava_test_pointer
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

@@ -189,6 +189,13 @@ struct EngineState {
   FpsCounter fps;
   bool frameDrawable = false;  // this frame has a context on a window that still exists
   std::uint64_t frame = 0;     // counts the drawable frames
+  // The surfaces of this frame with their sizes; `width` and `height` are those of the one
+  // being drawn.
+  struct Target {
+    FrameSurface surface;
+    int width = 0, height = 0;
+  };
+  std::vector<Target> targets;
   int width = 0, height = 0;
   std::vector<Viewport> viewports;  // empty: the whole drawable
 
@@ -242,6 +249,14 @@ struct EngineState {
     glEnable(GL_LIGHT0);
   }
 
+  // Makes `target` the surface drawn into; false when it has gone.
+  bool Enter(const Target& target) {
+    if (!context->SelectSurface(target.surface.id)) return false;
+    width = target.width;
+    height = target.height;
+    return true;
+  }
+
   // The viewports of this frame: those set, or the whole drawable.
   std::vector<Viewport> Areas() const {
     if (!viewports.empty()) return viewports;
@@ -274,6 +289,7 @@ struct EngineState {
   void HandOver(MeshData& mesh);
   void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh, const MeshArrays* standIn = nullptr);
+  void DrawAreas();
   void DrawFps();
   void Release();
 };
@@ -526,11 +542,19 @@ void Engine3D::ClearFrame(std::int32_t) {
     return;  // the window is gone: the frame goes nowhere
   }
   if (!s.context->Usable()) return;
+  s.targets.clear();
+  for (const FrameSurface& surface : s.context->BeginFrame()) {
+    if (!s.context->SelectSurface(surface.id)) continue;
+    EngineState::Target& target = s.targets.emplace_back(EngineState::Target{surface});
+    s.context->DrawableSize(target.width, target.height);
+    s.width = target.width;
+    s.height = target.height;
+    s.SetProjection(Viewport{0, 0, s.width, s.height, true});
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (s.targets.empty()) return;
   s.frameDrawable = true;
   ++s.frame;
-  s.context->DrawableSize(s.width, s.height);
-  s.SetProjection(Viewport{0, 0, s.width, s.height, true});
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Engine3D::PresentFrame() {
@@ -539,8 +563,11 @@ void Engine3D::PresentFrame() {
   s.frameDrawable = false;
   if (!s.context->Usable()) return;
   s.fps.Frame(FpsCounter::Clock::now());
-  if (s.showFps) s.DrawFps();
-  s.context->Present();
+  for (const EngineState::Target& target : s.targets) {
+    if (!s.Enter(target)) continue;
+    if (s.showFps && target.surface.primary) s.DrawFps();
+    s.context->Present();
+  }
 }
 
 void Engine3D::SetEngineOption(std::int32_t option) {
@@ -592,9 +619,14 @@ void Scene3D::DrawScene(std::int16_t) {
         m.building.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
       s.DrawMesh(m, &point);
   }
-  const std::vector<Viewport> areas = s.Areas();
+  for (const EngineState::Target& target : s.targets)
+    if (s.Enter(target)) s.DrawAreas();
+}
+
+void EngineState::DrawAreas() {
+  const std::vector<Viewport> areas = Areas();
   for (auto area = areas.begin(); area != areas.end(); ++area) {
-    s.SetProjection(*area);
+    SetProjection(*area);
     // The frame began cleared whole. Viewports may overlap (mirrored monitors): one over another
     // drawn before starts again on its own black and depth.
     const auto overlaps = [&](const Viewport& v) {
@@ -603,11 +635,11 @@ void Scene3D::DrawScene(std::int16_t) {
     };
     if (std::any_of(areas.begin(), area, overlaps)) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(area->x, s.height - area->y - area->height, area->width, area->height);
+      glScissor(area->x, height - area->y - area->height, area->width, area->height);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
     }
-    for (const auto& mesh : s.meshes) s.DrawMesh(*mesh->data_);
+    for (const auto& mesh : meshes) DrawMesh(*mesh->data_);
   }
 }
 

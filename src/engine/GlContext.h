@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/WindowHandle.h"
 
@@ -14,6 +15,12 @@ struct _XDisplay;  // Xlib's Display
 #endif
 
 namespace kordava {
+
+// One surface a frame is drawn into, whole, with the projection for its own aspect.
+struct FrameSurface {
+  int id = 0;
+  bool primary = true;  // the one that shows the frames-per-second figure
+};
 
 class GlContext {
  public:
@@ -26,6 +33,16 @@ class GlContext {
   // engine then draws nothing into it.
   virtual bool MakeCurrent() = 0;
   virtual void Present() = 0;
+  // The surfaces the next frame goes to. A window's context has the one; a context with a
+  // surface per output (Wayland) waits here until at least one of them is ready for a frame or
+  // an event has come, and an empty list draws nothing this time.
+  virtual std::vector<FrameSurface> BeginFrame() { return {FrameSurface{}}; }
+  // Makes surface `id` (of BeginFrame's list) current, the one DrawableSize and Present act on;
+  // false when it has gone since.
+  virtual bool SelectSurface(int id) {
+    (void)id;
+    return true;
+  }
   // 1 waits for the display's vertical blank on each present, where the driver offers it.
   virtual void SetSwapInterval(int interval) = 0;
   // The address of an OpenGL function beyond 1.1 for this context; nullptr where the driver has

@@ -1,16 +1,20 @@
 // The Linux program's entry: the flags become the settings, the X window is chosen, and Form1
-// runs the saver as on Windows, its frames through GLX.
+// runs the saver as on Windows, its frames through GLX; on a Wayland desktop EntryWayland.cpp
+// takes over.
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/linux/ConfigFileLinux.h"
 #include "platform/linux/HostX11.h"
 #include "platform/linux/WindowX11.h"
+#include "saver/EntryWayland.h"
 #include "saver/Form1X11.h"
 #include "saver/SaverScene.h"
 #include "settings/Flags.h"
@@ -47,6 +51,11 @@ void KeepDriversLoaded() {
 #else
 void KeepDriversLoaded() {}
 #endif
+
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
+}
 
 // The saver's window went away while something was under way (the daemon destroys the window,
 // then sends SIGTERM): the end of the saver, not a fault.
@@ -86,7 +95,10 @@ int main(int argc, char** argv) {
     std::fputs(FlagsHelp().c_str(), stdout);
     return 0;
   }
+  if (options.writeConfig) return WriteConfigFile(options);
   try {
+    if (UsesWayland(options, IsSet("WAYLAND_DISPLAY"), IsSet("XSCREENSAVER_WINDOW")))
+      return RunWayland(options, LinuxProgramFolder(argv[0]), KeepDriversLoaded);
     RunSaver(options, argv[0]);
   } catch (const WindowLost&) {
     StopSignalsHandled();

@@ -10,6 +10,8 @@ namespace {
 
 // A frame period longer than this is surely a mistake (ten seconds).
 constexpr long kLongestDelay = 10'000'000;
+// An idle time longer than a day is surely a mistake.
+constexpr long kLongestIdle = 86'400;
 
 std::string Dashed(std::string_view name) {
   return "--" + std::string(name);
@@ -24,18 +26,19 @@ std::optional<long> WholeNumber(std::string_view text, int base = 10) {
   return value;
 }
 
-const SettingInfo* SettingNamed(std::string_view name) {
-  for (const SettingInfo& info : kSettings)
-    if (info.flag == name) return &info;
-  return nullptr;
-}
-
 class Parser {
  public:
   explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
   FlagOptions Run() {
-    while (next_ < arguments_.size()) One(arguments_[next_++]);
+    while (next_ < arguments_.size()) {
+      const std::size_t first = next_;
+      passOn_ = true;
+      One(arguments_[next_++]);
+      if (passOn_)
+        options_.saverArguments.insert(options_.saverArguments.end(), arguments_.begin() + first,
+                                       arguments_.begin() + next_);
+    }
     return std::move(options_);
   }
 
@@ -79,6 +82,20 @@ class Parser {
           Warn("kordava: --delay needs microseconds from 0 to " + std::to_string(kLongestDelay) +
                ", not \"" + *text + "\"; the default pace is used");
       }
+    } else if (name == "wayland") {
+      options_.wayland = true;
+    } else if (name == "idle") {
+      passOn_ = false;
+      if (const auto text = Value(name)) {
+        const auto seconds = WholeNumber(*text);
+        if (seconds && *seconds >= 1 && *seconds <= kLongestIdle)
+          options_.idleSeconds = static_cast<unsigned>(*seconds);
+        else
+          Warn("kordava: --idle needs seconds from 1 to " + std::to_string(kLongestIdle) +
+               ", not \"" + *text + "\"; ignored");
+      }
+    } else if (name == "write-config") {
+      options_.writeConfig = true;
     } else if (name == "install" || name == "noinstall") {
       // A colormap matters only to the window's creator; the window is true colour anyway.
     } else if (name == "visual") {
@@ -92,22 +109,10 @@ class Parser {
     if (IsOnOff(info)) return Set(info, "1");
     const auto text = Value(name);
     if (!text) return;
-    if (IsBar(info)) {
-      const auto value = WholeNumber(*text);
-      if (value && *value >= BarLow(info) && *value <= BarHigh(info))
-        return Set(info, std::to_string(*value));
-      return Bad(info, *text,
-                 "a whole number from " + std::to_string(BarLow(info)) + " to " +
-                     std::to_string(BarHigh(info)));
-    }
-    if (info.key == Key::RMod) {
-      for (std::size_t i = 0; i < std::size(kModeNames); ++i)
-        if (*text == kModeNames[i] || *text == std::to_string(i + 1))
-          return Set(info, std::to_string(i + 1));
-      return Bad(info, *text, "points, wire or solid");
-    }
-    if (text->empty()) return Bad(info, *text, "a file path");
-    Set(info, *text);
+    const SettingValue value = ConvertSettingValue(info, *text);
+    if (value.stored) return Set(info, *value.stored);
+    Warn("kordava: " + Dashed(info.flag) + " needs " + value.wanted + ", not \"" + *text +
+         "\"; the default is used");
   }
 
   // The value after the flag: after "=" or the next argument.
@@ -121,19 +126,60 @@ class Parser {
   void Set(const SettingInfo& info, std::string_view text) {
     WriteSetting(options_.settings, info.written, text);
   }
-  void Bad(const SettingInfo& info, const std::string& text, const std::string& wanted) {
-    Warn("kordava: " + Dashed(info.flag) + " needs " + wanted + ", not \"" + text +
-         "\"; the default is used");
-  }
   void Warn(std::string line) { options_.warnings.push_back(std::move(line)); }
 
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   std::optional<std::string> inlineValue_;
+  bool passOn_ = true;  // the argument goes on to the saver the idle waiter starts
   FlagOptions options_;
 };
 
 }  // namespace
+
+const SettingInfo* SettingNamed(std::string_view flag) {
+  for (const SettingInfo& info : kSettings)
+    if (info.flag == flag) return &info;
+  return nullptr;
+}
+
+SettingValue ConvertSettingValue(const SettingInfo& info, std::string_view text) {
+  if (IsOnOff(info)) {
+    for (std::string_view on : {"on", "yes", "true", "1"})
+      if (text == on) return {"1", ""};
+    for (std::string_view off : {"off", "no", "false", "0"})
+      if (text == off) return {"0", ""};
+    return {std::nullopt, "on or off"};
+  }
+  if (IsBar(info)) {
+    const auto value = WholeNumber(text);
+    if (value && *value >= BarLow(info) && *value <= BarHigh(info))
+      return {std::to_string(*value), ""};
+    return {std::nullopt, "a whole number from " + std::to_string(BarLow(info)) + " to " +
+                              std::to_string(BarHigh(info))};
+  }
+  if (info.key == Key::RMod) {
+    for (std::size_t i = 0; i < std::size(kModeNames); ++i)
+      if (text == kModeNames[i] || text == std::to_string(i + 1))
+        return {std::to_string(i + 1), ""};
+    return {std::nullopt, "points, wire or solid"};
+  }
+  if (text.empty()) return {std::nullopt, "a file path"};
+  return {std::string(text), ""};
+}
+
+std::string SettingValueText(const SettingInfo& info, std::string_view stored) {
+  if (IsOnOff(info)) return stored == "1" ? "on" : "off";
+  if (info.key == Key::RMod && stored.size() == 1 && stored[0] >= '1' && stored[0] <= '3')
+    return std::string(kModeNames[static_cast<std::size_t>(stored[0] - '1')]);
+  return std::string(stored);
+}
+
+bool UsesWayland(const FlagOptions& options, bool waylandDisplaySet, bool saverWindowSet) {
+  if (options.wayland || options.idleSeconds) return true;
+  const bool windowNamed = options.ownWindow || options.windowId || options.root || saverWindowSet;
+  return waylandDisplaySet && !windowNamed;
+}
 
 FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
   return Parser(arguments).Run();
@@ -142,7 +188,8 @@ FlagOptions ParseFlags(const std::vector<std::string>& arguments) {
 std::string FlagsHelp() {
   std::string text =
       "Usage: kordava [options]\n"
-      "A textured 3D model turning on a black screen, as an XScreenSaver hack.\n\n";
+      "A textured 3D model turning on a black screen: an XScreenSaver hack on X11, a saver\n"
+      "over every output on Wayland.\n\n";
   auto line = [&text](std::string flag, std::string_view meaning) {
     flag.resize(std::max<std::size_t>(flag.size() + 2, 32), ' ');
     text += "  " + flag + std::string(meaning) + "\n";
@@ -171,8 +218,18 @@ std::string FlagsHelp() {
   line("--window-id ID", "draw in this window");
   line("--window", "draw in a window of its own (a key or a click closes it)");
   line("--root", "draw on the root window");
+  line("--wayland",
+       "cover every output of the Wayland desktop (the default where WAYLAND_DISPLAY is set "
+       "and no window is named)");
+  line("--idle SECONDS",
+       "on Wayland, wait for the seat to be idle that long, show the saver, and wait again");
+  line("--write-config", "write the settings given with it into the settings file");
   line("--help", "this text");
   text += "\nAlso accepted: -install, -noinstall, -visual V. Each flag may start with - or --.\n";
+  text +=
+      "On Wayland the settings file $XDG_CONFIG_HOME/kordava/kordava.conf (~/.config/kordava/\n"
+      "kordava.conf by default) is read first, one \"flag = value\" a line (speed-x = 20,\n"
+      "mode = wire, fps = on); flags on the command line win.\n";
   return text;
 }
 

@@ -21,7 +21,7 @@ if grep -E '^-.* \./(etc/|usr/share/xscreensaver/[^c])' <<<"$listing"; then
   fail "the package holds files that are not its own"
 fi
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libgl1 libx11-6; do
+for needed in libgl1 libx11-6 libegl1 libwayland-client0 libwayland-egl1; do
   grep -qw "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 [[ "$(dpkg-deb -f "$deb" Enhances)" == xscreensaver ]] || fail "the package does not enhance xscreensaver"

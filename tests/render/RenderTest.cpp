@@ -1,4 +1,6 @@
 // The 3D layer drawing offscreen (EGL on Mesa), its pixels read back.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -134,11 +136,13 @@ struct SceneOptions {
   bool bufferObjects = true;  // false: a driver without them
   std::string firstModel;     // when set, drawn in two frames before `model` replaces it
   int frames = 1;             // the model's frames drawn, the last one read
+  GlContextFactory factory;   // when set, frames go there
 };
 
 Pixels Draw(const SceneOptions& o) {
   Engine3D engine;
-  engine.UseContextFactory([&o](WindowHandle) -> std::unique_ptr<GlContext> {
+  engine.UseContextFactory([&o](WindowHandle window) -> std::unique_ptr<GlContext> {
+    if (o.factory) return o.factory(window);
     if (!o.bufferObjects) return std::make_unique<PlainGl11>();
     return CreateOffscreenContext(kWidth, kHeight);
   });
@@ -479,6 +483,77 @@ TEST(Render, EachViewportShowsTheModelWholeAndCentredTheFiguresOnlyThePrimary) {
   EXPECT_EQ(figures.LitCount(0, 0, 80, 24), plain.LitCount(0, 0, 80, 24));
   EXPECT_GT(figures.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24),
             plain.LitCount(kWidth / 2, 0, kWidth / 2 + 80, 24) + 40);
+}
+
+// One context drawing two surfaces of different sizes, as on Wayland a surface per output; it
+// keeps the picture each surface presented last.
+class TwoSurfaces final : public GlContext {
+ public:
+  static constexpr int kSizes[2][2] = {{kWidth, kHeight}, {kHeight, kWidth}};
+
+  explicit TwoSurfaces(std::array<Pixels, 2>& shown) : shown_(shown) {
+    display_ = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    eglInitialize(display_, nullptr, nullptr);
+    eglBindAPI(EGL_OPENGL_API);
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                             EGL_OPENGL_BIT,   EGL_DEPTH_SIZE,  24,
+                             EGL_NONE};
+    EGLConfig config;
+    EGLint count = 0;
+    eglChooseConfig(display_, wanted, &config, 1, &count);
+    for (int i = 0; i < 2; ++i) {
+      const EGLint size[] = {EGL_WIDTH, kSizes[i][0], EGL_HEIGHT, kSizes[i][1], EGL_NONE};
+      surfaces_[i] = eglCreatePbufferSurface(display_, config, size);
+    }
+    context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
+  }
+  ~TwoSurfaces() override {
+    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display_, context_);
+    for (EGLSurface surface : surfaces_) eglDestroySurface(display_, surface);
+  }
+  bool Usable() const override { return true; }
+  std::vector<FrameSurface> BeginFrame() override { return {{0, false}, {1, true}}; }
+  bool SelectSurface(int id) override {
+    selected_ = id;
+    return MakeCurrent();
+  }
+  void DrawableSize(int& width, int& height) override {
+    width = kSizes[selected_][0];
+    height = kSizes[selected_][1];
+  }
+  bool MakeCurrent() override {
+    return eglMakeCurrent(display_, surfaces_[selected_], surfaces_[selected_], context_);
+  }
+  void Present() override {
+    shown_[selected_] = Pixels::Read(kSizes[selected_][0], kSizes[selected_][1]);
+  }
+  void SetSwapInterval(int) override {}
+
+ private:
+  std::array<Pixels, 2>& shown_;
+  EGLDisplay display_;
+  EGLSurface surfaces_[2];
+  EGLContext context_;
+  int selected_ = 0;
+};
+
+TEST(Render, EachSurfaceShowsTheModelWholeAndCentredTheFigureOnlyThePrimary) {
+  std::array<Pixels, 2> shown;
+  SceneOptions o;
+  o.factory = [&shown](WindowHandle) { return std::make_unique<TwoSurfaces>(shown); };
+  Draw(o);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const int width = TwoSurfaces::kSizes[i][0], height = TwoSurfaces::kSizes[i][1];
+    ASSERT_EQ(shown[i].rgba.size(), static_cast<std::size_t>(width * height * 4));
+    ExpectWholeAndCentred(shown[i], 0, 0, width, height);
+  }
+  const std::array<Pixels, 2> plain = shown;
+  o.fps = true;
+  Draw(o);
+  EXPECT_EQ(shown[0].LitCount(0, 0, 80, 24), plain[0].LitCount(0, 0, 80, 24));
+  EXPECT_GT(shown[1].LitCount(0, 0, 80, 24), plain[1].LitCount(0, 0, 80, 24) + 40);
 }
 
 TEST(Render, AViewportOverAnotherStartsOnItsOwnBlackAndDepth) {

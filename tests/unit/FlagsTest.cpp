@@ -117,6 +117,44 @@ TEST(Flags, FrameworkFlagsAreAcceptedAndUnknownOnesWarnedAboutAndSkipped) {
   EXPECT_EQ(ParseFlags({"--fps", "--no-fps"}).settings.Read("SFPS"), "0");
 }
 
+TEST(Flags, WaylandIsChosenWhenAskedOrWhenItsDisplayIsThereAndNoXWindowIsNamed) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool waylandDisplay, saverWindow, wayland;
+  } cases[] = {
+      {{}, false, false, false},
+      {{}, true, false, true},
+      {{"--speed-x", "5"}, true, false, true},
+      {{}, true, true, false},  // the daemon's window, on Xwayland
+      {{"--window"}, true, false, false},
+      {{"--root"}, true, false, false},
+      {{"--window-id", "0x200001"}, true, false, false},
+      {{"--wayland"}, false, false, true},
+      {{"--wayland", "--root"}, true, true, true},
+      {{"--idle", "300"}, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments) + (c.waylandDisplay ? " WAYLAND" : "") +
+                 (c.saverWindow ? " XSCREENSAVER_WINDOW" : ""));
+    EXPECT_EQ(UsesWayland(ParseFlags(c.arguments), c.waylandDisplay, c.saverWindow), c.wayland);
+  }
+}
+
+TEST(Flags, TheIdleWaiterPassesEveryArgumentButItsOwnToTheSaver) {
+  FlagOptions options =
+      ParseFlags({"--wayland", "--idle", "60", "--zoom", "150", "--idle=30", "--fps", "x"});
+  EXPECT_EQ(options.idleSeconds, 30u);
+  EXPECT_EQ(options.saverArguments,
+            (std::vector<std::string>{"--wayland", "--zoom", "150", "--fps", "x"}));
+  for (const char* bad : {"0", "86401", "soon", "-5"}) {
+    SCOPED_TRACE(bad);
+    FlagOptions refused = ParseFlags({"--idle", bad});
+    EXPECT_FALSE(refused.idleSeconds);
+    ASSERT_EQ(refused.warnings.size(), 1u);
+    EXPECT_NE(refused.warnings[0].find("--idle"), std::string::npos);
+  }
+}
+
 TEST(Flags, HelpListsEveryFlagWithItsDefault) {
   const std::string help = FlagsHelp();
   for (const SettingInfo& info : kSettings) {

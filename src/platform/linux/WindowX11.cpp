@@ -6,21 +6,12 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace kordava {
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
-// A stop signal gives the frame loop this long to end the saver cleanly; a load (a large model,
-// a slow disk) that keeps it from its next frame is not waited for. Nothing is lost: the saver
-// keeps nothing to save, and the X server frees what the connection held.
-constexpr long kStopGraceNanoseconds = 250'000'000;
-timer_t stopTimer{};
-volatile std::sig_atomic_t stopTimerArmable = 0;  // from its making until the process ends itself
 // Set by the error handler: the window (or its drawable) is gone. One window a process.
 bool windowGone = false;
 // GLX's first error code on the display; its errors count from there (the GLX protocol's
@@ -51,20 +42,6 @@ int OnXIoError(Display*) {
   static const char text[] = "kordava: the connection to the X server was lost\n";
   [[maybe_unused]] const auto written = write(STDERR_FILENO, text, sizeof text - 1);
   std::_Exit(1);
-}
-
-void OnStopSignal(int) {
-  if (stopSignal) return;
-  stopSignal = 1;
-  if (stopTimerArmable) {
-    itimerspec due{};
-    due.it_value.tv_nsec = kStopGraceNanoseconds;
-    timer_settime(stopTimer, 0, &due, nullptr);
-  }
-}
-
-void OnStopOverdue(int) {
-  _exit(0);
 }
 
 std::optional<unsigned long> WindowFromEnvironment() {
@@ -190,35 +167,8 @@ WindowEvents WindowX11::Pump() {
         break;
     }
   }
-  if (windowGone || stopSignal) events.closed = true;
+  if (windowGone || StopSignalled()) events.closed = true;
   return events;
-}
-
-void InstallStopSignals() {
-  const auto handle = [](int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-  };
-  handle(SIGALRM, OnStopOverdue);
-  sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
-  event.sigev_signo = SIGALRM;
-  stopTimerArmable = timer_create(CLOCK_MONOTONIC, &event, &stopTimer) == 0;
-  handle(SIGTERM, OnStopSignal);
-  handle(SIGINT, OnStopSignal);
-}
-
-void StopSignalsHandled() {
-  if (!stopTimerArmable) return;
-  stopTimerArmable = 0;
-  const itimerspec never{};
-  timer_settime(stopTimer, 0, &never, nullptr);
-}
-
-bool StopSignalled() {
-  return stopSignal != 0;
 }
 
 }  // namespace kordava

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/WindowHandle.h"
+#include "platform/linux/StopSignals.h"
 #include "settings/Flags.h"
 
 struct _XDisplay;  // Xlib's Display
@@ -52,13 +53,5 @@ class WindowX11 {
   bool closed_ = false;
   unsigned long deleteAtom_ = 0;
 };
-
-// SIGTERM and SIGINT end the saver at its next frame (the daemon sends SIGTERM and nothing after),
-// or a quarter of a second after the signal when a load keeps the saver from that frame.
-void InstallStopSignals();
-bool StopSignalled();
-// The process is ending by itself: from here on a stop signal no longer cuts it short (its
-// last steps, and the sanitizer's leak check after them, run to the end).
-void StopSignalsHandled();
 
 }  // namespace kordava
