@@ -1,6 +1,8 @@
 // Model files: the format by content, the reader for it, and the memory budget.
 #include "engine/ModelFile.h"
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "engine/MappedFile.h"
@@ -109,8 +111,12 @@ ModelData ReadModelFile(std::string_view path) {
   const auto file = OpenModel(path, error);
   if (file) return ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget());
   ModelData model;
-  model.problem = error == ModelError::FileTooLarge ? "over " + SizeText(kMaxModelFileBytes)
-                                                    : "no such file, or it cannot be read";
+  if (error == ModelError::FileTooLarge) {
+    model.problem = "over ";
+    model.problem += SizeText(kMaxModelFileBytes);
+  } else {
+    model.problem = "no such file, or it cannot be read";
+  }
   return model;
 }
 
@@ -137,20 +143,27 @@ std::string ModelTooLargeText(ModelError error) {
 
 std::string SizeText(std::uint64_t bytes) {
   static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-  if (bytes < 1024) return std::to_string(bytes) + " bytes";
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return text;
+  }
   double size = static_cast<double>(bytes);
   int unit = -1;
   while (size >= 1024 && unit < 3) size /= 1024, ++unit;
   // One decimal below 10 ("3.5 MiB"), none above; a whole number keeps none ("1 GiB").
-  const auto tenths = static_cast<std::uint64_t>(size * 10 + 0.5);
-  std::string text = std::to_string(tenths / 10);
-  if (size < 10 && tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
-  return text + " " + kUnits[unit];
+  const int decimals = size < 9.95 && std::lround(size * 10) % 10 != 0 ? 1 : 0;
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, size, kUnits[unit]);
+  return text;
 }
 
 std::string OverBudgetProblem(std::uint64_t needed, std::uint64_t budget) {
-  return "needs " + SizeText(needed) + " of memory, more than the " + SizeText(budget) +
-         " a model may take";
+  std::string text = "needs ";
+  text += SizeText(needed);
+  text += " of memory, more than the ";
+  text += SizeText(budget);
+  text += " a model may take";
+  return text;
 }
 
 }  // namespace kordava

@@ -698,6 +698,18 @@ TEST(ModelFormats, AModelBeyondTheBudgetIsRefusedBeforeItIsRead) {
   }
 }
 
+TEST(ModelFormats, SizesAreToldInTheUnitThatFits) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, "0 bytes"},
+                                                         {1023, "1023 bytes"},
+                                                         {1024, "1 KiB"},
+                                                         {12 * 1024, "12 KiB"},
+                                                         {7 << 19, "3.5 MiB"},
+                                                         {(10 << 20) - 1, "10 MiB"},
+                                                         {kMaxModelFileBytes, "1 GiB"},
+                                                         {std::uint64_t{3} << 40, "3 TiB"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(SizeText(bytes), text) << bytes;
+}
+
 TEST(ModelFormats, RandomDamageIsSane) {
   std::mt19937 random(7);
   const std::vector<Bytes> files = {
