@@ -78,9 +78,10 @@ as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$work/h
 "${as_user[@]}" xscreensaver --no-splash --log "$work/home/xss.log" &
 pids+=($!)
 # The daemon may answer before it takes commands (on a busy machine it has refused the first
-# -activate), so the command is given again until the hack runs, for up to 20 s.
+# -activate, and under a heavy load has started no hack within 20 s), so the command is given
+# again until the hack runs, for up to a minute.
 hack=""
-for ((try = 0; try < 40 && ${#hack} == 0; try++)); do
+for ((try = 0; try < 120 && ${#hack} == 0; try++)); do
   "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1 || true
   for ((i = 0; i < 5; i++)); do
     hack="$(pgrep -u 65534 -f "^$program" | head -1 || true)"
