@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
@@ -106,14 +107,20 @@ class ChunkWalker {
 struct MeshParts {
   std::span<const std::uint8_t> vertices, faces, uvs, smoothing;  // the lists' data
   std::size_t vertexCount = 0, faceCount = 0, uvCount = 0, smoothingCount = 0;
+  std::size_t verticesCounted = 0, facesCounted = 0;  // what the two lists say they hold
 };
+
+// The 16-bit count that begins a list; 0 when there is none.
+std::size_t CountOf(std::span<const std::uint8_t> body) {
+  return body.size() < 2 ? 0 : static_cast<std::size_t>(body[0] | body[1] << 8);
+}
 
 // `count` records of `size` bytes after a 16-bit count, as many as the bytes hold.
 std::span<const std::uint8_t> List(std::span<const std::uint8_t> body, std::size_t size,
                                    std::size_t& count) {
   count = 0;
   if (body.size() < 2) return {};
-  count = std::min<std::size_t>(body[0] | body[1] << 8, (body.size() - 2) / size);
+  count = std::min(CountOf(body), (body.size() - 2) / size);
   return body.subspan(2, count * size);
 }
 
@@ -126,16 +133,16 @@ MeshParts FindParts(std::span<const std::uint8_t> mesh) {
     if (chunk.id == kVertices && !vertices) {
       vertices = true;
       parts.vertices = List(chunk.body, 12, parts.vertexCount);
+      parts.verticesCounted = CountOf(chunk.body);
     } else if (chunk.id == kTexCoords && !uvs) {
       uvs = true;
       parts.uvs = List(chunk.body, 8, parts.uvCount);
     } else if (chunk.id == kFaces && !faces) {
       faces = true;
       parts.faces = List(chunk.body, 8, parts.faceCount);
+      parts.facesCounted = CountOf(chunk.body);
       // Sub-chunks follow the face list only when the list is complete.
-      if (chunk.body.size() < 2 ||
-          parts.faceCount < static_cast<std::size_t>(chunk.body[0] | chunk.body[1] << 8))
-        continue;
+      if (chunk.body.size() < 2 || parts.faceCount < parts.facesCounted) continue;
       ChunkWalker inner(chunk.body.subspan(2 + parts.faceCount * 8));
       Chunk part;
       while (inner.Next(part))
@@ -194,9 +201,17 @@ struct DroppedFace {
   bool missing = false;
 };
 
-std::string ProblemOf(const DroppedFace& dropped, std::string_view object) {
-  const std::string where =
-      "object \"" + std::string(object) + "\", face " + std::to_string(dropped.face);
+// The first damage in an object's mesh: a list cut short, or a face left out; empty for none.
+std::string ProblemOf(const MeshParts& parts, const DroppedFace& dropped, std::string_view object) {
+  const std::string name = "object \"" + std::string(object) + "\"";
+  for (const auto& [kind, count, counted] :
+       {std::tuple{"vertices", parts.vertexCount, parts.verticesCounted},
+        std::tuple{"faces", parts.faceCount, parts.facesCounted}})
+    if (count < counted)
+      return name + " holds " + std::to_string(count) + " of the " + std::to_string(counted) + " " +
+             kind + " its list counts";
+  if (dropped.face == SIZE_MAX) return {};
+  const std::string where = name + ", face " + std::to_string(dropped.face);
   if (dropped.missing)
     return where + " names vertex " + std::to_string(dropped.vertex) + " of " +
            std::to_string(dropped.vertices);
@@ -317,10 +332,10 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   ResizeInLargePages(model.smoothing, counts.faces);
   std::size_t vertices = 0, faces = 0;
   ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view object) {
+    const MeshParts parts = FindParts(mesh);
     DroppedFace dropped;
-    Merge(FindParts(mesh), anyUvs, model, vertices, faces, dropped);
-    if (dropped.face != SIZE_MAX && model.problem.empty())
-      model.problem = ProblemOf(dropped, object);
+    Merge(parts, anyUvs, model, vertices, faces, dropped);
+    if (model.problem.empty()) model.problem = ProblemOf(parts, dropped, object);
   });
   model.positions.resize(vertices * 3);
   if (anyUvs) model.uvs.resize(vertices * 2);
