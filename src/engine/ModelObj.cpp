@@ -310,7 +310,8 @@ std::string CornerProblem(std::string_view word, const Scan& before, const Scan&
     const std::size_t slash = std::min(word.find('/', from), word.size());
     const std::string_view field = word.substr(from, slash - from);
     from = slash + 1;
-    if (k > 2 || (field.empty() && (k != 1 || from > word.size()))) return malformed;
+    // Only the texture coordinate may be left out ("7//2", "7/").
+    if (k > 2 || (field.empty() && k != 1)) return malformed;
     if (field.empty()) continue;
     Cursor c{field.data(), field.data() + field.size()};
     std::int64_t index = 0;

@@ -193,6 +193,8 @@ TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
        "line 6: face names normal 1 of 0"},
       {"malformed corner", v + good + "f 1/x 2 3\nf 1//2/3 2 3\nf 1 2 3x\n", 1,
        "line 6: face corner \"1/x\" is not v, v/vt, v//vn or v/vt/vn"},
+      {"malformed corner after one without its texture coordinate", v + good + "f 1/ 2// 3\n", 1,
+       "line 6: face corner \"2//\" is not v, v/vt, v//vn or v/vt/vn"},
       {"two corners", v + good + "f 1 2\n", 1, ""},
       {"a vertex of two numbers", "v 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 3 4\n", 1,
        "line 5: face uses vertex 1, which is not a finite point"},
