@@ -6,8 +6,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -22,12 +24,74 @@
 #include "engine/SystemMemory.h"
 
 namespace kordava {
+namespace {
+
+// Where a mesh's arrays lie: the lists of its MeshArrays, or a part of them that is still built.
+struct ArrayPlaces {
+  const float* positions = nullptr;
+  const float* normals = nullptr;
+  const float* uvs = nullptr;
+  const std::uint32_t* indices = nullptr;
+};
+
+ArrayPlaces PlacesOf(const MeshArrays& arrays) {
+  return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(), arrays.indices.data()};
+}
+
+// The arrays of a mesh as far as they are built on other threads: the first frame draws each
+// slice of faces as soon as it is final, so that most of the building hides behind the draw.
+class ArraysFeed final : public BuildListener {
+ public:
+  void Placed(const MeshArrays& arrays) override {
+    const std::lock_guard lock(mutex_);
+    places_ = PlacesOf(arrays);
+    placed_ = true;
+    changed_.notify_all();
+  }
+  void Ready(std::size_t faces) override {
+    const std::lock_guard lock(mutex_);
+    ready_ = faces;
+    changed_.notify_all();
+  }
+  // The build returned or failed: nothing more comes.
+  void End() {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+  }
+  // Waits for the lists' places; false when the build ended without them.
+  bool WaitPlaced(ArrayPlaces& places) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return placed_ || ended_; });
+    places = places_;
+    return placed_;
+  }
+  // Waits until more than `drawn` faces are final or the build ended; how many are.
+  std::size_t WaitBeyond(std::size_t drawn) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ready_ > drawn || ended_; });
+    return ready_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  ArrayPlaces places_;
+  bool placed_ = false;
+  std::size_t ready_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
 
 struct MeshData {
   ModelData model;  // the reader's, until the first draw prepares it
   bool smooth = true;
   std::size_t faceCount = 0;
-  std::future<MeshArrays> building;  // the arrays being made while the context is
+  std::future<MeshArrays> building;  // the arrays being made
+  std::shared_ptr<ArraysFeed> feed;  // how far they are, while the first draw streams them
+  bool streaming = false;            // the first draw takes its faces from `feed`
+  ArrayPlaces streamed;              // where, meanwhile
   MeshArrays arrays;  // made by the first draw; emptied once they are in buffer objects
   bool prepared = false;
   std::uint64_t preparedInFrame = 0;
@@ -286,6 +350,7 @@ struct EngineState {
 
   void StartFirstFrameWork();
   void Prepare(MeshData& mesh);
+  void FinishBuilding(MeshData& mesh);
   void HandOver(MeshData& mesh);
   void DeleteBuffers(MeshData& mesh);
   void DrawMesh(MeshData& mesh, const MeshArrays* standIn = nullptr);
@@ -301,6 +366,24 @@ void EngineState::DeleteBuffers(MeshData& mesh) {
   mesh.buffers = {};
 }
 
+namespace {
+// Starts building the mesh's arrays on a thread of their own, unless they are already.
+void StartBuilding(MeshData& mesh) {
+  if (mesh.building.valid()) return;
+  mesh.feed = std::make_shared<ArraysFeed>();
+  mesh.building =
+      std::async(std::launch::async,
+                 [model = std::move(mesh.model), smooth = mesh.smooth, feed = mesh.feed]() mutable {
+                   struct Ended {
+                     ArraysFeed& feed;
+                     ~Ended() { feed.End(); }
+                   } ended{*feed};
+                   return BuildMeshArrays(std::move(model), smooth, feed.get());
+                 });
+  mesh.model = {};
+}
+}  // namespace
+
 // Making a context takes a while (tens of milliseconds on a software renderer), and needs no
 // picture and no mesh: the pictures are decoded and the meshes prepared on threads of their own
 // meanwhile. Only a frame starts this, so loading a model to count its faces stays cheap.
@@ -311,28 +394,33 @@ void EngineState::StartFirstFrameWork() {
           std::async(std::launch::async, [path = texture.path] { return LoadPictureFile(path); });
   for (const auto& mesh : meshes) {
     MeshData& m = *mesh->data_;
-    if (m.prepared || m.building.valid() || m.faceCount == 0) continue;
-    m.building =
-        std::async(std::launch::async, [model = std::move(m.model), smooth = m.smooth]() mutable {
-          return BuildMeshArrays(std::move(model), smooth);
-        });
+    if (!m.prepared && m.faceCount != 0) StartBuilding(m);
   }
 }
 
-// Builds the arrays of a newly loaded model. Its first frame draws them from here: a driver's
-// buffer object costs it a fresh copy of every array (on a software renderer about as long as
-// the arrays took to build), which the model's first sight need not wait for.
+// Builds the arrays of a newly loaded model. Its first frame draws them from here, slice by
+// slice as they are built: a driver's buffer object costs it a fresh copy of every array (on a
+// software renderer about as long as the arrays took to build), which the model's first sight
+// need not wait for.
 void EngineState::Prepare(MeshData& mesh) {
   DeleteBuffers(mesh);
-  mesh.arrays = mesh.building.valid() ? mesh.building.get()
-                                      : BuildMeshArrays(std::move(mesh.model), mesh.smooth);
-  mesh.model = {};
-  ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
+  StartBuilding(mesh);
   mesh.prepared = true;
   mesh.preparedInFrame = frame;
   mesh.handedOver = !buffers.Usable();
+  mesh.indexCount = mesh.faceCount * 3;
+  mesh.streaming = mesh.feed->WaitPlaced(mesh.streamed);
+  if (!mesh.streaming) FinishBuilding(mesh);  // a build that failed fails here
+}
+
+// Takes the arrays once they are all built.
+void EngineState::FinishBuilding(MeshData& mesh) {
+  mesh.streaming = false;
+  mesh.feed.reset();
+  mesh.indexCount = 0;  // nothing to draw where the build failed
+  mesh.arrays = mesh.building.get();
   mesh.indexCount = mesh.arrays.indices.size();
-  mesh.hasUvs = !mesh.arrays.uvs.empty();
+  ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
 }
 
 // From the frame after the first on, where the driver has buffer objects, the arrays go over
@@ -372,7 +460,9 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
     return;
   if (!standIn && !mesh.prepared) Prepare(mesh);
   if (!standIn && !mesh.handedOver && frame != mesh.preparedInFrame) HandOver(mesh);
-  const MeshArrays& arrays = standIn ? *standIn : mesh.arrays;
+  const ArrayPlaces places = standIn          ? PlacesOf(*standIn)
+                             : mesh.streaming ? mesh.streamed
+                                              : PlacesOf(mesh.arrays);
   const std::array<GLuint, 4> names = standIn ? std::array<GLuint, 4>{} : mesh.buffers;
   const std::size_t indexCount = standIn ? standIn->indices.size() : mesh.indexCount;
 
@@ -417,23 +507,34 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
 
   // An array in a buffer object is bound and named by offset 0 into it; one drawn from here
   // by its address.
-  const auto at = [&](GLenum target, GLuint name, const auto& list) -> const void* {
+  const auto at = [&](GLenum target, GLuint name, const void* list) -> const void* {
     if (buffers.Usable()) buffers.bind(target, name);
-    return name ? nullptr : list.data();
+    return name ? nullptr : list;
   };
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[0], arrays.positions));
-  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[1], arrays.normals));
+  glVertexPointer(3, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[0], places.positions));
+  glNormalPointer(GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[1], places.normals));
   const bool uvArray = mapped && !mesh.reflection;
   if (uvArray) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[2], arrays.uvs));
+    glTexCoordPointer(2, GL_FLOAT, 0, at(GL_ARRAY_BUFFER, names[2], places.uvs));
   }
-  const void* indices = at(GL_ELEMENT_ARRAY_BUFFER, names[3], arrays.indices);
+  const auto* indices =
+      static_cast<const std::uint32_t*>(at(GL_ELEMENT_ARRAY_BUFFER, names[3], places.indices));
 
+  // While the arrays are built, each slice of faces as soon as it is final (in the driver, the
+  // faces of several calls in order are the faces of one).
+  const bool streaming = !standIn && mesh.streaming;
   const auto draw = [&] {
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, indices);
+    const std::size_t faces = indexCount / 3;
+    for (std::size_t drawn = 0; drawn < faces;) {
+      const std::size_t ready = streaming ? std::min(mesh.feed->WaitBeyond(drawn), faces) : faces;
+      if (ready <= drawn) break;  // the build failed
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((ready - drawn) * 3), GL_UNSIGNED_INT,
+                     indices + drawn * 3);
+      drawn = ready;
+    }
   };
   const bool blend = opacity < 1;
   if (blend) {
@@ -472,6 +573,7 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
     buffers.bind(GL_ARRAY_BUFFER, 0);
     buffers.bind(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
+  if (streaming) FinishBuilding(mesh);
 }
 
 void EngineState::DrawFps() {
@@ -701,6 +803,8 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
   data_->building = {};  // a preparation of the model before is waited for and dropped
+  data_->feed.reset();
+  data_->streaming = false;
   data_->faceCount = model.FaceCount();
   data_->model = std::move(model);
   data_->smooth = smooth != 0;

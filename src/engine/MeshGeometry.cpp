@@ -40,6 +40,41 @@ Vec3 At(const std::vector<float>& p, std::uint32_t i) {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+// What the listener has been told: the lists' places once, and faces only as more are final.
+class Progress {
+ public:
+  explicit Progress(BuildListener* listener) : listener_(listener) {}
+  bool Slicing() const { return listener_ != nullptr; }
+  void Placed(const MeshArrays& arrays) {
+    if (listener_ && !placed_) listener_->Placed(arrays);
+    placed_ = true;
+  }
+  void Ready(std::size_t faces) {
+    if (listener_ && faces > ready_) listener_->Ready(faces);
+    ready_ = std::max(ready_, faces);
+  }
+
+ private:
+  BuildListener* listener_;
+  bool placed_ = false;
+  std::size_t ready_ = 0;
+};
+
+// Runs `fill(begin, end)` over the faces slice by slice, so that a listener can draw the first
+// slices while the later ones are built, and tells it of each slice filled. A slice is large
+// enough to share among threads and a draw call's cost is lost in it.
+template <typename Fill>
+void InSlices(std::size_t faces, Progress& progress, Fill fill) {
+  constexpr std::size_t kSliceFaces = 65536, kMaxSlices = 32;
+  const std::size_t slices =
+      progress.Slicing() ? std::clamp<std::size_t>(faces / kSliceFaces, 1, kMaxSlices) : 1;
+  for (std::size_t s = 0; s < slices; ++s) {
+    const std::size_t end = faces * (s + 1) / slices;
+    fill(faces * s / slices, end);
+    progress.Ready(end);
+  }
+}
+
 // A float's bits, with -0 folded into 0 so that the two match.
 std::uint32_t BitsOf(float f) {
   const float folded = f + 0.0f;
@@ -239,74 +274,101 @@ class ExtraVertices {
   std::vector<std::uint32_t> table_;
 };
 
-// The quick cases, where every corner of a vertex needs the same normal, so that no vertex
-// splits and no corner looks beyond its own face or vertex. A vertex's normal is the file's own
-// where it gives one with a direction for every vertex; otherwise, without smoothing groups, a
-// model whose every face has three vertices of its own, in its place in the lists (as triangle
-// soups like STL come), takes its faces' normals. False, with `normals` unspecified, when
-// neither applies.
-bool NormalsWithoutSplits(const MeshArrays& out, const std::vector<float>& given, bool anyGroups,
-                          std::size_t threads, std::vector<float>& normals) {
-  const std::size_t vertices = out.VertexCount(), faces = out.FaceCount();
-  const bool fromFile = given.size() == vertices * 3;
-  if (!fromFile && (anyGroups || faces * 3 != vertices)) return false;
+// The file's own normals for every vertex, made unit long: the quick way where each has a
+// direction, so that no vertex splits and no corner looks beyond its vertex. False, with
+// `normals` unspecified, when one has none.
+bool GivenNormals(const std::vector<float>& given, std::size_t threads,
+                  std::vector<float>& normals) {
+  const std::size_t vertices = given.size() / 3;
   ResizeInLargePages(normals, vertices * 3);
   std::atomic<bool> fits{true};
-  const auto put = [&](std::size_t v, Vec3 n) {
-    normals[v * 3] = n.x;
-    normals[v * 3 + 1] = n.y;
-    normals[v * 3 + 2] = n.z;
-  };
-  InParallel(
-      fromFile ? vertices : faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-        bool mine = true;
-        for (std::size_t i = begin; i < end && mine; ++i) {
-          if (fromFile) {
-            const Vec3 n = Unit({given[i * 3], given[i * 3 + 1], given[i * 3 + 2]}, {0, 0, 0});
-            mine = n.x != 0 || n.y != 0 || n.z != 0;
-            put(i, n);
-          } else {
-            const std::uint32_t* at = &out.indices[i * 3];
-            const std::size_t own = i * 3;
-            mine = at[0] / 3 == i && at[1] / 3 == i && at[2] / 3 == i && at[0] != at[1] &&
-                   at[1] != at[2] && at[0] != at[2];
-            const Vec3 n = Unit(FaceNormal(out.positions, at));
-            for (std::size_t k = 0; k < 3; ++k) put(own + k, n);
-          }
-        }
-        if (!mine) fits.store(false, std::memory_order_relaxed);
-      });
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t v = begin; v < end; ++v) {
+      const Vec3 n = Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, {0, 0, 0});
+      if (n.x == 0 && n.y == 0 && n.z == 0) {
+        fits.store(false, std::memory_order_relaxed);
+        return;
+      }
+      normals[v * 3] = n.x;
+      normals[v * 3 + 1] = n.y;
+      normals[v * 3 + 2] = n.z;
+    }
+  });
   return fits.load();
+}
+
+// Whether every face has three vertices of its own, in its place in the lists (as triangle
+// soups like STL come, the winding maybe reversed).
+bool IsSoup(const std::vector<std::uint32_t>& indices, std::size_t vertices, std::size_t threads) {
+  const std::size_t faces = indices.size() / 3;
+  if (faces * 3 != vertices) return false;
+  std::atomic<bool> soup{true};
+  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t f = begin; f < end; ++f) {
+      const std::uint32_t* at = &indices[f * 3];
+      if (at[0] / 3 != f || at[1] / 3 != f || at[2] / 3 != f || at[0] == at[1] || at[1] == at[2] ||
+          at[0] == at[2]) {
+        soup.store(false, std::memory_order_relaxed);
+        return;
+      }
+    }
+  });
+  return soup.load();
+}
+
+// A soup without smoothing groups: each face's normal for its own three vertices, slice by slice.
+void SoupNormals(MeshArrays& out, std::size_t threads, Progress& progress) {
+  ReserveInLargePages(out.normals, out.VertexCount() * 3);
+  progress.Placed(out);
+  InSlices(out.FaceCount(), progress, [&](std::size_t from, std::size_t to) {
+    out.normals.resize(to * 9);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t f = from + begin; f < from + end; ++f) {
+        const Vec3 n = Unit(FaceNormal(out.positions, &out.indices[f * 3]));
+        for (std::size_t k = 0; k < 3; ++k) {
+          float* at = &out.normals[(f * 3 + k) * 3];
+          at[0] = n.x;
+          at[1] = n.y;
+          at[2] = n.z;
+        }
+      }
+    });
+  });
 }
 
 // Every face flat, where no corner takes a normal from beyond its own face (no smoothing groups,
 // no normals of the file): each face gets three vertices of its own, in face order, so that no
-// vertex needs to be found again.
-void Faceted(MeshArrays& out, std::size_t threads) {
+// vertex needs to be found again. Built slice by slice.
+void Faceted(MeshArrays& out, std::size_t threads, Progress& progress) {
   const std::size_t faces = out.FaceCount();
   const bool hasUvs = !out.uvs.empty();
-  std::vector<float> positions, normals, uvs;
-  ResizeInLargePages(positions, faces * 9);
-  ResizeInLargePages(normals, faces * 9);
-  if (hasUvs) ResizeInLargePages(uvs, faces * 6);
-  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t f = begin; f < end; ++f) {
-      std::uint32_t* at = &out.indices[f * 3];
-      const Vec3 n = Unit(FaceNormal(out.positions, at));
-      for (std::size_t k = 0; k < 3; ++k) {
-        const std::size_t c = f * 3 + k;
-        std::memcpy(&positions[c * 3], &out.positions[at[k] * 3], 12);
-        normals[c * 3] = n.x;
-        normals[c * 3 + 1] = n.y;
-        normals[c * 3 + 2] = n.z;
-        if (hasUvs) std::memcpy(&uvs[c * 2], &out.uvs[at[k] * 2], 8);
-        at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
+  MeshArrays flat;
+  flat.indices = std::move(out.indices);  // each face's corners are renumbered in place
+  ReserveInLargePages(flat.positions, faces * 9);
+  ReserveInLargePages(flat.normals, faces * 9);
+  if (hasUvs) ReserveInLargePages(flat.uvs, faces * 6);
+  progress.Placed(flat);
+  InSlices(faces, progress, [&](std::size_t from, std::size_t to) {
+    flat.positions.resize(to * 9);
+    flat.normals.resize(to * 9);
+    if (hasUvs) flat.uvs.resize(to * 6);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t f = from + begin; f < from + end; ++f) {
+        std::uint32_t* at = &flat.indices[f * 3];
+        const Vec3 n = Unit(FaceNormal(out.positions, at));
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::size_t c = f * 3 + k;
+          std::memcpy(&flat.positions[c * 3], &out.positions[at[k] * 3], 12);
+          flat.normals[c * 3] = n.x;
+          flat.normals[c * 3 + 1] = n.y;
+          flat.normals[c * 3 + 2] = n.z;
+          if (hasUvs) std::memcpy(&flat.uvs[c * 2], &out.uvs[at[k] * 2], 8);
+          at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
+        }
       }
-    }
+    });
   });
-  out.positions = std::move(positions);
-  out.normals = std::move(normals);
-  out.uvs = std::move(uvs);
+  out = std::move(flat);
 }
 
 }  // namespace
@@ -374,7 +436,9 @@ void CentreAndFit(ModelData& model, bool fit) {
   });
 }
 
-MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
+namespace {
+
+MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
   MeshArrays out;
   const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
   std::vector<std::uint32_t> groups = std::move(model.smoothing);
@@ -387,11 +451,16 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   if (smooth && model.normals.size() == vertices * 3) given = std::move(model.normals);
   out.indices = std::move(model.indices);
   model = {};
-  const std::size_t threads = ThreadsFor(faces);
-  if (NormalsWithoutSplits(out, given, anyGroups, threads, out.normals)) return out;
+  // Where the first slices are drawn while the rest are built, the drawing keeps a processor.
+  const std::size_t threads = std::max<std::size_t>(ThreadsFor(faces) - progress.Slicing(), 1);
+  if (!given.empty() && GivenNormals(given, threads, out.normals)) return out;
   out.normals = std::vector<float>();
   if (!anyGroups && given.empty()) {
-    Faceted(out, threads);
+    if (IsSoup(out.indices, vertices, threads)) {
+      SoupNormals(out, threads, progress);
+    } else {
+      Faceted(out, threads, progress);
+    }
     return out;
   }
   groups.resize(faces, 0);
@@ -409,91 +478,120 @@ MeshArrays BuildMeshArrays(ModelData&& model, bool smooth) {
   CornersByPosition by = GroupCorners(out.indices, first, threads);
   first = {};
 
-  // Each thread takes a range of positions, so every vertex (and every corner) is one thread's.
-  // A vertex keeps the normal of its first corner; a corner that needs another gets an extra
-  // vertex.
-  ResizeInLargePages(out.normals, vertices * 3);
-  std::vector<ExtraVertices> extras(threads);
+  // Room for the extra vertices from the start (a corner needs at most one), so that the lists
+  // keep their places while the first faces are drawn; the room not used is never touched.
+  const std::size_t room = vertices + faces * 3;
+  const auto roomy = [room](std::vector<float>& list, std::size_t width) {
+    if (list.empty()) return;
+    std::vector<float> all;
+    ReserveInLargePages(all, room * width);
+    all.insert(all.end(), list.begin(), list.end());
+    list = std::move(all);
+  };
+  roomy(out.positions, 3);
+  roomy(out.uvs, 2);
+  ReserveInLargePages(out.normals, room * 3);
+  out.normals.resize(vertices * 3);
   ScratchList<std::uint8_t> used(vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
   });
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    ExtraVertices& mine = extras[part];
-    std::vector<std::uint32_t> atGroups;
-    std::vector<Vec3> faceNormals, normals;
-    for (std::size_t p = begin; p < end; ++p) {
-      const std::size_t from = by.Begin(p), count = by.end[p] - from;
-      if (count == 0) continue;
-      // The position's corners are this thread's alone: put back in corner order in place.
-      std::uint32_t* at = by.corners.data() + from;
-      std::sort(at, at + count);
-      faceNormals.resize(count);
-      normals.resize(count);
-      atGroups.resize(count);
-      // The grouped corners first, in corner order, for their smooth normals.
-      std::size_t grouped = 0;
-      for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t f = at[i] / 3;
-        if (!groups[f]) continue;
-        faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
-        atGroups[grouped++] = groups[f];
-      }
-      SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
-      for (std::size_t i = 0, g = 0; i < count; ++i) {
-        const std::uint32_t c = at[i];
-        const std::uint32_t v = out.indices[c];
-        const bool own = !given.empty() && !std::isnan(given[v * 3]);
-        Vec3 normal;
-        if (groups[c / 3]) normal = normals[g++];
-        if (own || !groups[c / 3]) {
-          const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
-          normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
-        }
-        const float n[3] = {normal.x, normal.y, normal.z};
-        if (!used[v]) {
-          used[v] = 1;
-          std::memcpy(&out.normals[v * 3], n, 12);
-        } else if (!SameBits(&out.normals[v * 3], n)) {
-          mine.corners.emplace_back(c, mine.Find(v, n));
-        }
-      }
+  // A face is final once the positions of its vertices are, which the highest of its vertices
+  // (each at or after its position's first) tells: the highest of each block of faces, and of
+  // all blocks before.
+  constexpr std::size_t kBlock = 4096;
+  std::vector<std::uint32_t> highest((faces + kBlock - 1) / kBlock, 0);
+  InParallel(highest.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t b = begin; b < end; ++b) {
+      const std::size_t to = std::min(faces * 3, (b + 1) * kBlock * 3);
+      highest[b] = *std::max_element(&out.indices[b * kBlock * 3], out.indices.data() + to);
     }
   });
+  for (std::size_t b = 1; b < highest.size(); ++b)
+    highest[b] = std::max(highest[b], highest[b - 1]);
+  progress.Placed(out);
 
-  // What the arrays need no longer goes before they grow.
-  by = {};
-  used = {};
-  groups = std::vector<std::uint32_t>();
-  given = std::vector<float>();
-
-  // The extra vertices follow the model's, thread by thread.
-  std::size_t total = vertices;
-  for (const ExtraVertices& e : extras) total += e.sources.size();
-  if (total == vertices) return out;
-  const auto grown = [total](std::vector<float>& list, std::size_t width) {
-    std::vector<float> all;
-    ReserveInLargePages(all, total * width);
-    all.insert(all.end(), list.begin(), list.end());
-    list = std::move(all);
-  };
-  grown(out.positions, 3);
-  grown(out.normals, 3);
-  if (!out.uvs.empty()) grown(out.uvs, 2);
-  std::uint32_t next = static_cast<std::uint32_t>(vertices);
-  for (const ExtraVertices& e : extras) {
-    for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
-    for (const std::uint32_t v : e.sources) {
-      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
-      out.positions.insert(out.positions.end(), p, p + 3);
-      if (!out.uvs.empty()) {
-        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
-        out.uvs.insert(out.uvs.end(), uv, uv + 2);
+  // The positions slice by slice, each slice's ranges over the threads, so that every vertex (and
+  // every corner) is one thread's. A vertex keeps the normal of its first corner; a corner that
+  // needs another gets an extra vertex, numbered after the slice.
+  constexpr std::size_t kSlicePositions = 32768, kMaxSlices = 32;
+  const std::size_t slices =
+      progress.Slicing() ? std::clamp<std::size_t>(vertices / kSlicePositions, 1, kMaxSlices) : 1;
+  std::size_t readyBlocks = 0;
+  for (std::size_t slice = 0; slice < slices; ++slice) {
+    const std::size_t from = vertices * slice / slices, to = vertices * (slice + 1) / slices;
+    std::vector<ExtraVertices> extras(threads);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      ExtraVertices& mine = extras[part];
+      std::vector<std::uint32_t> atGroups;
+      std::vector<Vec3> faceNormals, normals;
+      for (std::size_t p = from + begin; p < from + end; ++p) {
+        const std::size_t at0 = by.Begin(p), count = by.end[p] - at0;
+        if (count == 0) continue;
+        // The position's corners are this thread's alone: put back in corner order in place.
+        std::uint32_t* at = by.corners.data() + at0;
+        std::sort(at, at + count);
+        faceNormals.resize(count);
+        normals.resize(count);
+        atGroups.resize(count);
+        // The grouped corners first, in corner order, for their smooth normals.
+        std::size_t grouped = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::size_t f = at[i] / 3;
+          if (!groups[f]) continue;
+          faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
+          atGroups[grouped++] = groups[f];
+        }
+        SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
+        for (std::size_t i = 0, g = 0; i < count; ++i) {
+          const std::uint32_t c = at[i];
+          const std::uint32_t v = out.indices[c];
+          const bool own = !given.empty() && !std::isnan(given[v * 3]);
+          Vec3 normal;
+          if (groups[c / 3]) normal = normals[g++];
+          if (own || !groups[c / 3]) {
+            const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
+            normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
+          }
+          const float n[3] = {normal.x, normal.y, normal.z};
+          if (!used[v]) {
+            used[v] = 1;
+            std::memcpy(&out.normals[v * 3], n, 12);
+          } else if (!SameBits(&out.normals[v * 3], n)) {
+            mine.corners.emplace_back(c, mine.Find(v, n));
+          }
+        }
       }
+    });
+    // The slice's extra vertices follow those before, thread by thread. Their corners are
+    // renumbered only now: the faces reading the model vertices' positions are done.
+    for (const ExtraVertices& e : extras) {
+      const auto next = static_cast<std::uint32_t>(out.VertexCount());
+      for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
+      for (const std::uint32_t v : e.sources) {
+        const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1],
+                            out.positions[v * 3 + 2]};
+        out.positions.insert(out.positions.end(), p, p + 3);
+        if (!out.uvs.empty()) {
+          const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+          out.uvs.insert(out.uvs.end(), uv, uv + 2);
+        }
+      }
+      out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
     }
-    out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
-    next += static_cast<std::uint32_t>(e.sources.size());
+    while (readyBlocks < highest.size() && highest[readyBlocks] < to) ++readyBlocks;
+    progress.Ready(std::min(faces, readyBlocks * kBlock));
   }
+  return out;
+}
+
+}  // namespace
+
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener) {
+  Progress progress(listener);
+  MeshArrays out = Build(std::move(model), smooth, progress);
+  progress.Placed(out);
+  progress.Ready(out.FaceCount());
   return out;
 }
 

@@ -59,13 +59,26 @@ struct MeshArrays {
   }
 };
 
+// Told of the arrays while they are built, so that they can be drawn meanwhile: `Placed` once
+// every list's items have the places they keep (also in the arrays returned; the lists may still
+// grow into them), then `Ready(faces)` each time the first `faces` faces and the vertices they
+// use are final, the last time with every face. Both are called on the building thread.
+class BuildListener {
+ public:
+  virtual void Placed(const MeshArrays& arrays) = 0;
+  virtual void Ready(std::size_t faces) = 0;
+
+ protected:
+  ~BuildListener() = default;
+};
+
 // Builds the arrays from `model`, whose lists it takes over (the model is left empty). With
 // `smooth`, a corner's normal is the sum of the normals of the faces at that position (by exact
 // coordinates, so a texture seam that the file splits stays smooth) that share a smoothing group
 // with its face, each weighed by its area; faces of group 0 stay flat; a vertex with a normal of
 // the file's own takes that one. Without it every face is flat. Time and memory are linear in the
-// model, whatever its groups.
-MeshArrays BuildMeshArrays(ModelData&& model, bool smooth);
+// model, whatever its groups. A `listener` hears of the faces as they become final.
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener = nullptr);
 
 // The arrays of a model read from a file of n bytes take at most this many times n bytes (plus
 // a constant): at worst every corner is a vertex of its own (32 bytes) with its index (4), three

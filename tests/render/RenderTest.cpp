@@ -7,6 +7,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -598,18 +599,61 @@ TEST(Render, AMissingTextureOrModelDrawsWhatThereIs) {
   EXPECT_EQ(Draw(o).LitCount(), 0);
 }
 
+// A torus of `rings` x `sides` quads (two triangles each) in the x-y plane, with texture
+// coordinates: large enough that its first frame is drawn in slices while it is built.
+struct Torus {
+  std::vector<float> xyz, uvs;
+  std::vector<std::uint32_t> indices;
+};
+Torus MakeTorus(std::uint32_t rings, std::uint32_t sides) {
+  Torus t;
+  for (std::uint32_t i = 0; i < rings; ++i)
+    for (std::uint32_t j = 0; j < sides; ++j) {
+      const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(rings);
+      const float b = 6.2831853f * static_cast<float>(j) / static_cast<float>(sides);
+      const float r = 3 + std::cos(b);
+      t.xyz.insert(t.xyz.end(), {r * std::cos(a), r * std::sin(a), std::sin(b)});
+      t.uvs.insert(t.uvs.end(), {static_cast<float>(i) / static_cast<float>(rings),
+                                 static_cast<float>(j) / static_cast<float>(sides)});
+      const std::uint32_t v = i * sides + j, right = ((i + 1) % rings) * sides + j;
+      const std::uint32_t up = i * sides + (j + 1) % sides,
+                          both = ((i + 1) % rings) * sides + (j + 1) % sides;
+      t.indices.insert(t.indices.end(), {v, right, both, v, both, up});
+    }
+  return t;
+}
+
 TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
   struct Case {
     const char* name;
     SceneOptions options;
   };
-  SceneOptions wire, seeThrough, reflecting;
+  SceneOptions wire, seeThrough, reflecting, facetedTorus, soupTorus, seeThroughTorus;
   wire.fillMode = 2;
   seeThrough.opacity = 0.5f;
   seeThrough.culling = 1;
   reflecting.reflection = true;
-  const Case cases[] = {
-      {"solid", {}}, {"wire frame", wire}, {"see-through", seeThrough}, {"reflection", reflecting}};
+  // 160,000 faces each, loaded once the context is there: drawn in slices as their arrays are
+  // built (flat faces with texture coordinates from a glb without normals; a triangle soup from
+  // an STL).
+  using namespace tools;
+  const Torus torus = MakeTorus(400, 200);
+  facetedTorus.model = WriteTemp("torus.glb", Glb(GltfMesh(torus.xyz, torus.indices, torus.uvs)));
+  Triangles soup;
+  for (std::uint32_t v : torus.indices)
+    soup.insert(soup.end(), &torus.xyz[v * 3], &torus.xyz[v * 3 + 3]);
+  soupTorus.model = WriteTemp("torus.stl", BinaryStl(soup));
+  facetedTorus.firstModel = soupTorus.firstModel = KORDAVA_DEFAULT_MODEL;
+  seeThroughTorus = facetedTorus;
+  seeThroughTorus.opacity = 0.5f;
+  seeThroughTorus.culling = 1;
+  const Case cases[] = {{"solid", {}},
+                        {"wire frame", wire},
+                        {"see-through", seeThrough},
+                        {"reflection", reflecting},
+                        {"flat torus", facetedTorus},
+                        {"triangle soup torus", soupTorus},
+                        {"see-through flat torus", seeThroughTorus}};
   for (Case c : cases) {
     SCOPED_TRACE(c.name);
     // A model's first frame draws its arrays from memory, the next ones from buffer objects.
@@ -621,6 +665,8 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
     EXPECT_EQ(first.rgba, buffered.rgba);
     EXPECT_EQ(Draw(c.options).rgba, buffered.rgba);
   }
+  std::filesystem::remove(facetedTorus.model);
+  std::filesystem::remove(soupTorus.model);
 }
 
 TEST(Render, AModelLoadedAfterAFrameReplacesTheOneDrawn) {

@@ -41,15 +41,15 @@ TEST(Form4, MakerMessageKeepsTheAmpersand) {
 }
 
 TEST(Form4, LabelTextsAsWritten) {
-  const std::string_view label6 = about::kLabel6;
+  const std::string_view label6 = form4::kLabel6;
   EXPECT_EQ(label6.size(), 77u);
   EXPECT_EQ(label6.substr(0, 5), "v1.0.");
   EXPECT_EQ(label6.find_first_not_of(' ', 5), 5u + 63);
   EXPECT_EQ(label6.substr(68, 4), "Id.:");
   EXPECT_TRUE(
       std::all_of(label6.begin() + 72, label6.end(), [](char c) { return c >= '0' && c <= '9'; }));
-  EXPECT_EQ(about::kLabel7, "Tento spořič musí být ve složce \"...\\WINDOWS\\system32\".");
-  EXPECT_EQ(about::kLabel8,
+  EXPECT_EQ(form4::kLabel7, "Tento spořič musí být ve složce \"...\\WINDOWS\\system32\".");
+  EXPECT_EQ(form4::kLabel8,
             "Kliknutím na text \"Model\" můžete otevřít model ve formátu 3DS (3DS Max) a "
             "kliknutím na tlačítko \"Textura\" si zvolte texturu (*.JPG, *.BMP, atd.)");
 }
@@ -82,7 +82,7 @@ TEST(Form4, LoadShowsTheWindowIconAndTheClickablesShowTheQuestionCursor) {
   Form4 form(host);
   EXPECT_EQ(form.Image1.picture, 0);
   form.Form_Load();
-  EXPECT_EQ(form.Image1.picture, about::kWindowIcon);
+  EXPECT_EQ(form.Image1.picture, form4::kWindowIcon);
   EXPECT_EQ(form.Caption, "O programu");
   const std::initializer_list<const Control*> clickables = {&form.Image1, &form.Image2,
                                                             &form.Image3, &form.Label4};
@@ -95,7 +95,7 @@ TEST(Form4, LoadShowsTheWindowIconAndTheClickablesShowTheQuestionCursor) {
   EXPECT_EQ(form.Label8.alignment, Alignment::Center);
   EXPECT_FALSE(form.Label8.autoSize);
   EXPECT_TRUE(form.Label6.autoSize);
-  EXPECT_EQ(form.Label6.text, about::kLabel6);
+  EXPECT_EQ(form.Label6.text, form4::kLabel6);
 }
 
 }  // namespace

@@ -233,6 +233,90 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
   }
 }
 
+// The corners of the first `faces` faces, read where the listener was told the lists lie.
+class Snapshots final : public BuildListener {
+ public:
+  void Placed(const MeshArrays& arrays) override {
+    EXPECT_FALSE(placed_) << "placed twice";
+    placed_ = &arrays;
+    positions_ = arrays.positions.data(), normals_ = arrays.normals.data();
+    uvs_ = arrays.uvs.data(), indices_ = arrays.indices.data();
+  }
+  void Ready(std::size_t faces) override {
+    ASSERT_TRUE(placed_) << "faces ready before the lists were placed";
+    EXPECT_GT(faces, ready.empty() ? 0 : ready.back().first);
+    Corners corners;
+    for (std::size_t c = 0; c < faces * 3; ++c) {
+      const std::uint32_t v = indices_[c];
+      corners.positions.insert(corners.positions.end(), positions_ + v * 3, positions_ + v * 3 + 3);
+      corners.normals.insert(corners.normals.end(), normals_ + v * 3, normals_ + v * 3 + 3);
+      if (uvs_) corners.uvs.insert(corners.uvs.end(), uvs_ + v * 2, uvs_ + v * 2 + 2);
+    }
+    ready.emplace_back(faces, std::move(corners));
+  }
+  // The places, as the arrays returned have them.
+  bool SamePlaces(const MeshArrays& arrays) const {
+    return positions_ == arrays.positions.data() && normals_ == arrays.normals.data() &&
+           uvs_ == arrays.uvs.data() && indices_ == arrays.indices.data();
+  }
+  std::vector<std::pair<std::size_t, Corners>> ready;
+
+ private:
+  const MeshArrays* placed_ = nullptr;
+  const float *positions_ = nullptr, *normals_ = nullptr, *uvs_ = nullptr;
+  const std::uint32_t* indices_ = nullptr;
+};
+
+TEST(BuildMeshArrays, FacesAnnouncedReadyAreFinalWhereTheyWerePlaced) {
+  // Large enough to be built in slices: a grid with texture coordinates, flat, as a triangle
+  // soup, smooth, and in bands of groups that split vertices.
+  ModelData grid;
+  constexpr std::uint32_t kSide = 260;
+  for (std::uint32_t i = 0; i < kSide; ++i)
+    for (std::uint32_t j = 0; j < kSide; ++j) {
+      const float x = static_cast<float>(i), y = static_cast<float>(j);
+      grid.positions.insert(grid.positions.end(), {x, y, std::sin(x * 0.3f) * std::cos(y * 0.2f)});
+      grid.uvs.insert(grid.uvs.end(), {x / kSide, y / kSide});
+      if (i + 1 == kSide || j + 1 == kSide) continue;
+      const std::uint32_t v = i * kSide + j;
+      grid.indices.insert(grid.indices.end(),
+                          {v, v + kSide, v + kSide + 1, v, v + kSide + 1, v + 1});
+      grid.smoothing.insert(grid.smoothing.end(), {1, 1});
+    }
+  // Bands of other groups, whose edges split vertices.
+  ModelData banded = grid;
+  for (std::size_t f = 0; f < banded.smoothing.size(); ++f)
+    banded.smoothing[f] = f / 2 % kSide % 50 < 10 ? 2u : f % 7 == 0 ? 0u : 1u;
+  struct Case {
+    const char* name;
+    ModelData model;
+  };
+  const Case cases[] = {{"flat grid", WithoutGroups(grid)},
+                        {"triangle soup", Soup(WithoutGroups(grid), false)},
+                        {"smooth grid", grid},
+                        {"grid of bands of groups", banded}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Snapshots snapshots;
+    ModelData copy = c.model;
+    const MeshArrays arrays = BuildMeshArrays(std::move(copy), true, &snapshots);
+    ASSERT_FALSE(snapshots.ready.empty());
+    EXPECT_GT(snapshots.ready.size(), 1u);
+    EXPECT_EQ(snapshots.ready.back().first, arrays.FaceCount());
+    EXPECT_TRUE(snapshots.SamePlaces(arrays));
+    const Corners all = Expand(arrays);
+    ExpectSameCorners(all, reference::Build(c.model, true));
+    for (const auto& [faces, corners] : snapshots.ready) {
+      SCOPED_TRACE(faces);
+      ASSERT_EQ(corners.positions.size(), faces * 9);
+      EXPECT_TRUE(
+          std::equal(corners.positions.begin(), corners.positions.end(), all.positions.begin()));
+      EXPECT_TRUE(std::equal(corners.normals.begin(), corners.normals.end(), all.normals.begin()));
+      EXPECT_TRUE(std::equal(corners.uvs.begin(), corners.uvs.end(), all.uvs.begin()));
+    }
+  }
+}
+
 TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
   // Two triangles sharing an edge; every vertex has a normal of the file's own, whatever its
   // group. One normal without a direction leaves its corner to the face.

@@ -51,12 +51,12 @@ Form4::Form4(Host& host) : host_(host) {
     label.place = place;
     label.autoSize = true;
   };
-  label(Label1, about::kLabel1, {120, 120, 2370, 240});
-  label(Label2, about::kLabel2, {720, 480, 3210, 195});
-  label(Label3, about::kLabel3, {720, 840, 2340, 195});
-  label(Label4, about::kLabel4, {720, 1200, 1800, 240});
-  label(Label5, about::kLabel5, {120, 1560, 2295, 195});
-  label(Label6, about::kLabel6, {120, 4560, 3870, 195});
+  label(Label1, form4::kLabel1, {120, 120, 2370, 240});
+  label(Label2, form4::kLabel2, {720, 480, 3210, 195});
+  label(Label3, form4::kLabel3, {720, 840, 2340, 195});
+  label(Label4, form4::kLabel4, {720, 1200, 1800, 240});
+  label(Label5, form4::kLabel5, {120, 1560, 2295, 195});
+  label(Label6, form4::kLabel6, {120, 4560, 3870, 195});
   Label1.font = Label4.font = FontKind::Bold;
   Label4.pointer = Pointer::ArrowQuestion;
 
@@ -69,36 +69,36 @@ Form4::Form4(Host& host) : host_(host) {
     note->foreColor = kWhite;
     note->alignment = Alignment::Center;
   }
-  Label7.text = about::kLabel7;
+  Label7.text = form4::kLabel7;
   Label7.place = {120, 120, 3780, 435};
-  Label8.text = about::kLabel8;
+  Label8.text = form4::kLabel8;
   Label8.place = {120, 600, 3855, 615};
   Image3.place = {720, 1440, 2640, 420};
-  Image3.picture = about::kMakerBanner;
+  Image3.picture = form4::kMakerBanner;
   Image2.place = {720, 2040, 2640, 420};
-  Image2.picture = about::kEngineBanner;
+  Image2.picture = form4::kEngineBanner;
   Image3.pointer = Image2.pointer = Pointer::ArrowQuestion;
 }
 
 void Form4::Form_Load() {
-  Image1.picture = about::kWindowIcon;
+  Image1.picture = form4::kWindowIcon;
 }
 
 void Form4::Image1_Click() {
-  host_.ShellOpen(about::kEngineMakerSite);
+  host_.ShellOpen(form4::kEngineMakerSite);
 }
 
 void Form4::Label4_Click() {
-  host_.ShellOpen(about::kMakerSite);
+  host_.ShellOpen(form4::kMakerSite);
 }
 
 void Form4::Image2_Click() {
-  host_.ShowMessage(EngineMessageText(), about::kEngineTitle, MessageIcon::Information,
+  host_.ShowMessage(EngineMessageText(), form4::kEngineTitle, MessageIcon::Information,
                     MessageButtons::Ok);
 }
 
 void Form4::Image3_Click() {
-  host_.ShowMessage(MakerMessageText(), about::kMakerTitle, MessageIcon::Information,
+  host_.ShowMessage(MakerMessageText(), form4::kMakerTitle, MessageIcon::Information,
                     MessageButtons::Ok);
 }
 

@@ -10,7 +10,7 @@
 
 namespace kordava {
 
-namespace about {
+namespace form4 {
 
 inline constexpr std::string_view kCaption = "O programu";
 
@@ -44,7 +44,7 @@ inline constexpr int kMakerBanner = 3;   // 176 x 28
 inline constexpr int kClientWidth = 4095;
 inline constexpr int kClientHeight = 4800;
 
-}  // namespace about
+}  // namespace form4
 
 // The message box texts, lines joined by CR LF with no break after the last.
 std::string EngineMessageText();
@@ -61,7 +61,7 @@ class Form4 {
   void Image2_Click();  // the engine's banner: the engine message box
   void Image3_Click();  // the maker's banner: the maker message box
 
-  std::string Caption{about::kCaption};
+  std::string Caption{form4::kCaption};
   // Places in twips: of the window's client area, and of Frame1 for the four controls on it.
   Label Label1;  // the program and its version
   Label Label2;  // the author

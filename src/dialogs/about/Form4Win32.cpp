@@ -16,7 +16,6 @@
 namespace kordava {
 namespace {
 
-using namespace about;
 using namespace form4;
 
 constexpr wchar_t kPanelClass[] = L"KordavaAboutPanel";
