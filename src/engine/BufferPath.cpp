@@ -70,20 +70,35 @@ bool IsDeviceName(std::string_view segment) {
          number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
-bool IsAcceptableName(std::string_view segment) {
+constexpr char kOutside[] = "is outside the model's folder";
+constexpr char kFolder[] = "names a folder, not a file";
+
+// Why a segment cannot be a name in the path; nothing when it can.
+const char* NameProblem(std::string_view segment) {
+  // A ':' makes a drive, a stream or a scheme (as in "http://"), each somewhere else.
+  if (segment.find(':') != std::string_view::npos) return kOutside;
   for (const char c : segment)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
-        std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
-      return false;
+        std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+      return "has a character that Windows cannot hold in a name";
   // Windows drops a trailing dot or blank, so "..." or ".. " would mean something else there.
-  return segment.back() != '.' && segment.back() != ' ' && !IsDeviceName(segment);
+  if (segment.back() == '.' || segment.back() == ' ') return "has a name ending in a dot or blank";
+  if (IsDeviceName(segment)) return "names a device";
+  return nullptr;
+}
+
+std::optional<std::string> Refused(std::string* why, const char* text) {
+  if (why) *why = text;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> BufferPathOf(std::string_view uri) {
+std::optional<std::string> BufferPathOf(std::string_view uri, std::string* why) {
   const std::string text = PercentDecoded(uri);
-  if (text.empty() || text[0] == '/' || text[0] == '\\' || !IsUtf8(text)) return std::nullopt;
+  if (text.empty()) return Refused(why, "is empty");
+  if (text[0] == '/' || text[0] == '\\') return Refused(why, kOutside);
+  if (!IsUtf8(text)) return Refused(why, "is not UTF-8");
   std::vector<std::string_view> segments;
   const std::string_view rest(text);
   std::size_t begin = 0;
@@ -92,15 +107,16 @@ std::optional<std::string> BufferPathOf(std::string_view uri) {
     const std::string_view segment = rest.substr(begin, end - begin);
     begin = end + 1;
     if (segment.empty() || segment == ".") {
-      if (end == rest.size()) return std::nullopt;  // a folder, not a file
+      if (end == rest.size()) return Refused(why, kFolder);
       continue;
     }
     if (segment == "..") {
-      if (segments.empty() || end == rest.size()) return std::nullopt;
+      if (end == rest.size()) return Refused(why, kFolder);
+      if (segments.empty()) return Refused(why, kOutside);
       segments.pop_back();
       continue;
     }
-    if (!IsAcceptableName(segment)) return std::nullopt;
+    if (const char* problem = NameProblem(segment)) return Refused(why, problem);
     segments.push_back(segment);
   }
   std::string path;

@@ -13,7 +13,8 @@ namespace kordava {
 // letter, a server name, any scheme (every ':'), a ".." above the folder, a device name (CON,
 // NUL.bin, COM1, CONIN$, ... in any segment, any case), a name Windows would change (ending in a
 // dot or a blank) or cannot hold (<>"|?* and control characters), and text that is not UTF-8.
-// Only the text is looked at; nothing on disk.
-std::optional<std::string> BufferPathOf(std::string_view uri);
+// Only the text is looked at; nothing on disk. `why`, when given, is told why a URI is refused,
+// as words that follow the URI ("is outside the model's folder").
+std::optional<std::string> BufferPathOf(std::string_view uri, std::string* why = nullptr);
 
 }  // namespace kordava

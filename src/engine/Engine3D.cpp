@@ -799,6 +799,7 @@ void Mesh3D::SetReflection(std::int16_t on, std::int32_t, std::int16_t) {
 void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t centre, std::int16_t,
                            std::int16_t fit, std::int16_t smooth) {
   ModelData model = ReadModelFile(path);
+  loadProblem_ = std::move(model.problem);
   ToLeftHanded(model);
   if (centre || fit) CentreAndFit(model, fit != 0);
   data_->building = {};  // a preparation of the model before is waited for and dropped

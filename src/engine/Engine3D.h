@@ -165,6 +165,9 @@ class Mesh3D {
   void ApplyTexture(std::int32_t texture, float layer);
   // The number of triangles of the loaded model.
   std::int32_t PolygonTotal() const;
+  // Why the last LoadModelFile gave no faces, or the first damaged part it left out; empty when
+  // it read the whole file.
+  const std::string& LoadProblem() const { return loadProblem_; }
   // The current orientation: a rotation, row-major, taking the model's axes to the world's.
   std::array<float, 9> Orientation() const;
 
@@ -172,6 +175,7 @@ class Mesh3D {
   friend class Scene3D;
   friend struct EngineState;
   std::unique_ptr<MeshData> data_;
+  std::string loadProblem_;
 };
 
 }  // namespace kordava

@@ -9,9 +9,13 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
+#include "engine/ModelFile.h"
 #include "engine/SystemMemory.h"
 
 namespace kordava {
@@ -103,14 +107,20 @@ class ChunkWalker {
 struct MeshParts {
   std::span<const std::uint8_t> vertices, faces, uvs, smoothing;  // the lists' data
   std::size_t vertexCount = 0, faceCount = 0, uvCount = 0, smoothingCount = 0;
+  std::size_t verticesCounted = 0, facesCounted = 0;  // what the two lists say they hold
 };
+
+// The 16-bit count that begins a list; 0 when there is none.
+std::size_t CountOf(std::span<const std::uint8_t> body) {
+  return body.size() < 2 ? 0 : static_cast<std::size_t>(body[0] | body[1] << 8);
+}
 
 // `count` records of `size` bytes after a 16-bit count, as many as the bytes hold.
 std::span<const std::uint8_t> List(std::span<const std::uint8_t> body, std::size_t size,
                                    std::size_t& count) {
   count = 0;
   if (body.size() < 2) return {};
-  count = std::min<std::size_t>(body[0] | body[1] << 8, (body.size() - 2) / size);
+  count = std::min(CountOf(body), (body.size() - 2) / size);
   return body.subspan(2, count * size);
 }
 
@@ -123,16 +133,16 @@ MeshParts FindParts(std::span<const std::uint8_t> mesh) {
     if (chunk.id == kVertices && !vertices) {
       vertices = true;
       parts.vertices = List(chunk.body, 12, parts.vertexCount);
+      parts.verticesCounted = CountOf(chunk.body);
     } else if (chunk.id == kTexCoords && !uvs) {
       uvs = true;
       parts.uvs = List(chunk.body, 8, parts.uvCount);
     } else if (chunk.id == kFaces && !faces) {
       faces = true;
       parts.faces = List(chunk.body, 8, parts.faceCount);
+      parts.facesCounted = CountOf(chunk.body);
       // Sub-chunks follow the face list only when the list is complete.
-      if (chunk.body.size() < 2 ||
-          parts.faceCount < static_cast<std::size_t>(chunk.body[0] | chunk.body[1] << 8))
-        continue;
+      if (chunk.body.size() < 2 || parts.faceCount < parts.facesCounted) continue;
       ChunkWalker inner(chunk.body.subspan(2 + parts.faceCount * 8));
       Chunk part;
       while (inner.Next(part))
@@ -146,7 +156,8 @@ MeshParts FindParts(std::span<const std::uint8_t> mesh) {
   return parts;
 }
 
-// Calls `visit` with the data of every triangle mesh in the file's editor chunks, in order.
+// Calls `visit` with the data of every triangle mesh in the file's editor chunks, in order, and
+// its object's name.
 template <typename Visit>
 void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
   ChunkWalker top(bytes);
@@ -163,10 +174,12 @@ void ForEachMesh(std::span<const std::uint8_t> bytes, Visit visit) {
       if (object.id != kObject) continue;
       Bytes name(object.body);
       if (!name.SkipName()) continue;  // an unterminated name leaves nothing to find after it
+      const std::string_view objectName(reinterpret_cast<const char*>(object.body.data()),
+                                        object.body.size() - name.Left() - 1);
       ChunkWalker meshes(name.Rest());
       Chunk mesh;
       while (meshes.Next(mesh))
-        if (mesh.id == kTriangleMesh) visit(mesh.body);
+        if (mesh.id == kTriangleMesh) visit(mesh.body, objectName);
     }
   }
 }
@@ -181,11 +194,35 @@ void CopyFloats(const std::uint8_t* from, std::size_t count, float* to) {
   }
 }
 
+// The first face left out: the vertex it names, and whether that is missing or not a finite
+// point.
+struct DroppedFace {
+  std::size_t face = SIZE_MAX, vertex = 0, vertices = 0;
+  bool missing = false;
+};
+
+// The first damage in an object's mesh: a list cut short, or a face left out; empty for none.
+std::string ProblemOf(const MeshParts& parts, const DroppedFace& dropped, std::string_view object) {
+  const std::string name = "object \"" + std::string(object) + "\"";
+  for (const auto& [kind, count, counted] :
+       {std::tuple{"vertices", parts.vertexCount, parts.verticesCounted},
+        std::tuple{"faces", parts.faceCount, parts.facesCounted}})
+    if (count < counted)
+      return name + " holds " + std::to_string(count) + " of the " + std::to_string(counted) + " " +
+             kind + " its list counts";
+  if (dropped.face == SIZE_MAX) return {};
+  const std::string where = name + ", face " + std::to_string(dropped.face);
+  if (dropped.missing)
+    return where + " names vertex " + std::to_string(dropped.vertex) + " of " +
+           std::to_string(dropped.vertices);
+  return where + " uses vertex " + std::to_string(dropped.vertex) + ", which is not a finite point";
+}
+
 // Appends the valid part of one mesh to `model`, whose lists have room for it: finite vertices,
 // faces whose three indices name such vertices, smoothing groups and texture coordinates padded
-// or cut to match.
+// or cut to match. The first face left out goes to `dropped`.
 void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& vertices,
-           std::size_t& faces) {
+           std::size_t& faces, DroppedFace& dropped) {
   const std::size_t count = parts.vertexCount;
   if (count == 0 || parts.faceCount == 0) return;
   float* positions = model.positions.data() + vertices * 3;
@@ -233,12 +270,10 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     std::uint32_t corner[3];
     bool valid = true;
     for (int k = 0; k < 3; ++k) {
-      std::uint32_t index = U16At(face + k * 2);
-      if (index >= count) {
-        valid = false;
-        break;
-      }
-      if (!remap.empty() && (index = remap[index]) == kDropped) {
+      const std::uint32_t given = U16At(face + k * 2);
+      std::uint32_t index = given;
+      if (index >= count || (!remap.empty() && (index = remap[index]) == kDropped)) {
+        if (dropped.face == SIZE_MAX) dropped = {f, given, count, given >= count};
         valid = false;
         break;
       }
@@ -262,7 +297,7 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
 
 ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
   ModelCounts counts;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view) {
     const MeshParts parts = FindParts(mesh);
     if (parts.vertexCount == 0 || parts.faceCount == 0) return;
     counts.vertices += parts.vertexCount;
@@ -272,17 +307,22 @@ ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
   return counts;
 }
 
-ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
-                  bool* overBudget) {
-  if (overBudget) *overBudget = false;
+ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
   // First the sizes, so that every list is allocated once (never more than the file's counts,
   // which its bytes bound) and a model too large for the machine costs nothing; then the data,
   // straight into place.
   const ModelCounts counts = Count3ds(bytes);
   ModelData model;
-  if (counts.faces == 0) return model;
-  if (EstimatedMeshBytes(counts.vertices, counts.faces) > memoryBudget) {
-    if (overBudget) *overBudget = true;
+  if (counts.faces == 0) {
+    bool anyMesh = false;
+    ForEachMesh(bytes, [&](std::span<const std::uint8_t>, std::string_view) { anyMesh = true; });
+    model.problem = anyMesh ? "no object holds both vertices and faces"
+                            : "holds no object with a triangle mesh";
+    return model;
+  }
+  if (const std::uint64_t needed = EstimatedMeshBytes(counts.vertices, counts.faces);
+      needed > memoryBudget) {
+    model.problem = OverBudgetProblem(needed, memoryBudget);
     return model;
   }
   const bool anyUvs = counts.uvs;
@@ -291,8 +331,11 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   ResizeInLargePages(model.indices, counts.faces * 3);
   ResizeInLargePages(model.smoothing, counts.faces);
   std::size_t vertices = 0, faces = 0;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh) {
-    Merge(FindParts(mesh), anyUvs, model, vertices, faces);
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view object) {
+    const MeshParts parts = FindParts(mesh);
+    DroppedFace dropped;
+    Merge(parts, anyUvs, model, vertices, faces, dropped);
+    if (model.problem.empty()) model.problem = ProblemOf(parts, dropped, object);
   });
   model.positions.resize(vertices * 3);
   if (anyUvs) model.uvs.resize(vertices * 2);

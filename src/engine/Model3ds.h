@@ -17,9 +17,8 @@ namespace kordava {
 ModelCounts Count3ds(std::span<const std::uint8_t> bytes);
 
 // Reads every mesh object. A model whose mesh would take more than `memoryBudget` bytes
-// (EstimatedMeshBytes of its counts) is refused before anything is allocated: an empty model,
-// with `overBudget` set when given.
-ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
-                  bool* overBudget = nullptr);
+// (EstimatedMeshBytes of its counts) is refused before anything is allocated: an empty model.
+// Its `problem` names the first face left out, or why there are none.
+ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX);
 
 }  // namespace kordava

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kordava {
@@ -18,6 +19,10 @@ struct ModelData {
   // x, y, z per vertex as the file gives them; empty when it gives none, NaN for a vertex
   // without one (its faces then follow their smoothing group).
   std::vector<float> normals;
+  // Empty when the whole file was read. Otherwise, in a few English words for the user, why the
+  // file gave no faces ("accessor 7 does not exist"), or, when it gave some, the first damaged
+  // part that was left out ("face 1203 names vertex 90000 of 4000").
+  std::string problem;
 
   std::size_t VertexCount() const { return positions.size() / 3; }
   std::size_t FaceCount() const { return indices.size() / 3; }

@@ -1,6 +1,8 @@
 // Model files: the format by content, the reader for it, and the memory budget.
 #include "engine/ModelFile.h"
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "engine/MappedFile.h"
@@ -32,11 +34,10 @@ std::string_view FolderOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
 }
 
-std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError* error) {
-  if (error) *error = ModelError::None;
+std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError& error) {
   bool tooLarge = false;
   auto file = MappedFile::Open(path, kMaxModelFileBytes, &tooLarge);
-  if (!file && error) *error = tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
+  error = file ? ModelError::None : tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
   return file;
 }
 
@@ -83,21 +84,21 @@ ModelCounts CountModel(std::span<const std::uint8_t> bytes, std::string_view fol
 }  // namespace
 
 ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder,
-                    std::uint64_t memoryBudget, bool* overBudget) {
-  if (overBudget) *overBudget = false;
+                    std::uint64_t memoryBudget) {
   ModelData model;
   switch (DetectModelFormat(bytes)) {
     case ModelFormat::ThreeDs:
-      return Read3ds(bytes, memoryBudget, overBudget);
+      return Read3ds(bytes, memoryBudget);
     case ModelFormat::Stl:
-      return ReadStl(bytes, memoryBudget, overBudget);
+      return ReadStl(bytes, memoryBudget);
     case ModelFormat::Obj:
-      model = ReadObj(bytes, memoryBudget, overBudget);
+      model = ReadObj(bytes, memoryBudget);
       break;
     case ModelFormat::Gltf:
-      model = ReadGltf(bytes, folder, memoryBudget, overBudget);
+      model = ReadGltf(bytes, folder, memoryBudget);
       break;
     case ModelFormat::Unknown:
+      model.problem = bytes.empty() ? "the file is empty" : "not a model file of any known format";
       return model;
   }
   YUpToZUp(model.positions);
@@ -105,18 +106,23 @@ ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder
   return model;
 }
 
-ModelData ReadModelFile(std::string_view path, ModelError* error) {
+ModelData ReadModelFile(std::string_view path) {
+  ModelError error;
   const auto file = OpenModel(path, error);
-  if (!file) return {};
-  bool overBudget = false;
-  ModelData model = ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget(), &overBudget);
-  if (overBudget && error) *error = ModelError::TooMuchMemory;
+  if (file) return ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget());
+  ModelData model;
+  if (error == ModelError::FileTooLarge) {
+    model.problem = "over ";
+    model.problem += SizeText(kMaxModelFileBytes);
+  } else {
+    model.problem = "no such file, or it cannot be read";
+  }
   return model;
 }
 
 ModelError CheckModelFile(std::string_view path) {
-  ModelError error = ModelError::None;
-  const auto file = OpenModel(path, &error);
+  ModelError error;
+  const auto file = OpenModel(path, error);
   if (!file) return error;
   return EstimatedModelBytes(CountModel(file->Bytes(), FolderOf(path))) > ModelMemoryBudget()
              ? ModelError::TooMuchMemory
@@ -133,6 +139,31 @@ std::string ModelTooLargeText(ModelError error) {
     default:
       return "";
   }
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
+  char text[32];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return text;
+  }
+  double size = static_cast<double>(bytes);
+  int unit = -1;
+  while (size >= 1024 && unit < 3) size /= 1024, ++unit;
+  // One decimal below 10 ("3.5 MiB"), none above; a whole number keeps none ("1 GiB").
+  const int decimals = size < 9.95 && std::lround(size * 10) % 10 != 0 ? 1 : 0;
+  std::snprintf(text, sizeof text, "%.*f %s", decimals, size, kUnits[unit]);
+  return text;
+}
+
+std::string OverBudgetProblem(std::uint64_t needed, std::uint64_t budget) {
+  std::string text = "needs ";
+  text += SizeText(needed);
+  text += " of memory, more than the ";
+  text += SizeText(budget);
+  text += " a model may take";
+  return text;
 }
 
 }  // namespace kordava

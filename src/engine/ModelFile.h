@@ -37,14 +37,13 @@ std::uint64_t EstimatedModelBytes(const ModelCounts& counts);
 
 // Reads a model of any format from its bytes, Z up. `folder` (UTF-8, may be empty) is where a
 // glTF file's buffers beside it are looked for. A model beyond `memoryBudget` is refused before
-// anything is allocated (an empty model, with `overBudget` set when given); bytes of no known
-// format give an empty model.
+// anything is allocated; bytes of no known format give an empty model. Its `problem` says why.
 ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder = {},
-                    std::uint64_t memoryBudget = UINT64_MAX, bool* overBudget = nullptr);
+                    std::uint64_t memoryBudget = UINT64_MAX);
 
 // Reads the file at the UTF-8 `path` within ModelMemoryBudget. A path that names no file, a file
-// that cannot be read and a model too large give an empty model (`error`, when given, says why).
-ModelData ReadModelFile(std::string_view path, ModelError* error = nullptr);
+// that cannot be read and a model too large give an empty model, with its `problem`.
+ModelData ReadModelFile(std::string_view path);
 
 // What ReadModelFile would say of the file, from its size and its lists' counts, without reading
 // the model.
@@ -52,5 +51,10 @@ ModelError CheckModelFile(std::string_view path);
 
 // The limit that `error` went over, in Czech for the user's messages; empty for the others.
 std::string ModelTooLargeText(ModelError error);
+
+// A size for the user: "512 bytes", "12 KiB", "3.5 MiB", "1 GiB".
+std::string SizeText(std::uint64_t bytes);
+// The problem of a model that would need `needed` bytes of memory, more than `budget`.
+std::string OverBudgetProblem(std::uint64_t needed, std::uint64_t budget);
 
 }  // namespace kordava

@@ -31,32 +31,42 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::uint32_t kGlbMagic = 0x46546C67;  // "glTF"
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
 
+// Notes `text` as why the file cannot be read, for a caller to return false.
+bool Refuse(std::string& why, std::string text) {
+  why = std::move(text);
+  return false;
+}
+
+std::string Number(std::uint64_t n) {
+  return std::to_string(n);
+}
+
 // The JSON text and, in a binary file, its binary chunk.
 struct Parts {
   Bytes json, bin;
 };
 
-std::optional<Parts> Split(Bytes bytes) {
-  if (!IsGlb(bytes)) return Parts{bytes, {}};
+bool Split(Bytes bytes, Parts& parts, std::string& why) {
+  parts = {bytes, {}};
+  if (!IsGlb(bytes)) return true;
   // Header: magic, version, total length; then chunks of a length, a type and their data.
   // A total shorter than the header or longer than the file is cut to what there is.
   const std::size_t total = std::min<std::size_t>(U32At(bytes.data() + 8), bytes.size());
-  if (total < 12) return std::nullopt;
+  if (total < 12) return Refuse(why, "its header gives a length of " + Number(total) + " bytes");
   Bytes rest = bytes.subspan(12, total - 12);
-  Parts parts;
-  bool first = true;
-  while (rest.size() >= 8) {
+  parts = {};
+  std::size_t chunk = 0;
+  for (; rest.size() >= 8; ++chunk) {
     const std::size_t length = U32At(rest.data()), type = U32At(rest.data() + 4);
-    if (length > rest.size() - 8) return std::nullopt;
+    if (length > rest.size() - 8) return Refuse(why, "chunk " + Number(chunk) + " is cut short");
     const Bytes data = rest.subspan(8, length);
-    if (first && type != kJsonChunk) return std::nullopt;  // the JSON chunk comes first
-    if (first) parts.json = data;
-    if (!first && type == kBinChunk && parts.bin.empty()) parts.bin = data;
-    first = false;
+    if (chunk == 0 && type != kJsonChunk) return Refuse(why, "its first chunk is not JSON");
+    if (chunk == 0) parts.json = data;
+    if (chunk > 0 && type == kBinChunk && parts.bin.empty()) parts.bin = data;
     rest = rest.subspan(8 + length);
   }
-  if (first) return std::nullopt;
-  return parts;
+  if (chunk == 0) return Refuse(why, "it holds no JSON chunk");
+  return true;
 }
 
 // Whether the JSON nests no deeper than kMaxGltfJsonDepth (brackets in strings do not count).
@@ -151,41 +161,46 @@ class Document {
   Json root;
   std::vector<Bytes> buffers;
 
-  // Every buffer, from the binary chunk, a "data:" URI or a file; false when one cannot be had
-  // or holds fewer bytes than it says.
-  bool LoadBuffers(Bytes bin, std::string_view folder) {
+  // Every buffer, from the binary chunk, a "data:" URI or a file; false, with `why`, when one
+  // cannot be had or holds fewer bytes than it says.
+  bool LoadBuffers(Bytes bin, std::string_view folder, std::string& why) {
     const Json* list = Member(root, "buffers");
     for (std::size_t i = 0; i < Size(list); ++i) {
       const Json& buffer = (*list)[i];
+      const auto name = [&] { return "buffer " + Number(i); };
       const auto length = Unsigned(Member(buffer, "byteLength"));
-      if (!length) return false;
+      if (!length) return Refuse(why, name() + " has no byteLength");
       Bytes bytes;
       const Json* uri = Member(buffer, "uri");
       if (!uri) {
-        if (i != 0) return false;  // only the first buffer may be the binary chunk
+        // Only the first buffer may be the binary chunk.
+        if (i != 0) return Refuse(why, name() + " has no uri");
         bytes = bin;
       } else if (!uri->is_string()) {
-        return false;
+        return Refuse(why, name() + "'s uri is not text");
       } else {
         const std::string& text = uri->get_ref<const std::string&>();
         if (text.starts_with("data:")) {
           const std::size_t comma = text.find(',');
           if (comma == std::string::npos || text.rfind(";base64", comma) == std::string::npos)
-            return false;
+            return Refuse(why, name() + "'s data is not base64");
           auto decoded = Base64(std::string_view(text).substr(comma + 1));
-          if (!decoded) return false;
+          if (!decoded) return Refuse(why, name() + "'s base64 data is malformed");
           decoded_.push_back(std::move(*decoded));
           bytes = decoded_.back();
         } else {
-          const auto path = BufferPathOf(text);
-          if (!path) return false;
+          std::string refused;
+          const auto path = BufferPathOf(text, &refused);
+          if (!path) return Refuse(why, name() + " (\"" + text + "\") " + refused);
           auto file = MappedFile::OpenInside(folder, *path, kMaxModelFileBytes);
-          if (!file) return false;
+          if (!file) return Refuse(why, name() + "'s file \"" + *path + "\" cannot be read");
           bytes = file->Bytes();
           files_.push_back(std::move(file));
         }
       }
-      if (bytes.size() < *length) return false;
+      if (bytes.size() < *length)
+        return Refuse(why, name() + " holds " + Number(bytes.size()) + " bytes, not the " +
+                               Number(*length) + " it says");
       buffers.push_back(bytes.first(static_cast<std::size_t>(*length)));
     }
     return true;
@@ -272,62 +287,85 @@ class Reader {
  public:
   explicit Reader(const Document& document) : doc_(document) {}
 
-  // Whether the file needs what this reader cannot do: compressed meshes or buffer views.
-  bool Compressed() const {
-    static constexpr const char* kCompression[] = {
-        "KHR_draco_mesh_compression", "EXT_meshopt_compression", "KHR_meshopt_compression"};
+  // Why the last check that failed refused the file.
+  std::string why;
+  bool Fail(std::string text) { return Refuse(why, std::move(text)); }
+
+  // The compression the file needs for its meshes or buffer views, which this reader cannot
+  // undo; nothing when it needs none.
+  const char* Compression() const {
+    static constexpr std::pair<const char*, const char*> kCompression[] = {
+        {"KHR_draco_mesh_compression", "Draco"},
+        {"EXT_meshopt_compression", "meshopt"},
+        {"KHR_meshopt_compression", "meshopt"}};
     for (const char* key : {"extensionsRequired", "extensionsUsed"}) {
       const Json* list = Member(doc_.root, key);
       for (std::size_t i = 0; i < Size(list); ++i)
-        for (const char* name : kCompression)
-          if ((*list)[i].is_string() && (*list)[i].get_ref<const std::string&>() == name)
-            return true;
+        for (const auto& [extension, name] : kCompression)
+          if ((*list)[i].is_string() && (*list)[i].get_ref<const std::string&>() == extension)
+            return name;
     }
-    return false;
+    return nullptr;
   }
 
   // The bytes of buffer view `index` and its stride (0 when it gives none).
-  bool View(std::size_t index, Bytes& bytes, std::size_t& stride) const {
+  bool View(std::size_t index, Bytes& bytes, std::size_t& stride) {
     const Json* views = Member(doc_.root, "bufferViews");
-    if (index >= Size(views)) return false;
+    const auto name = [&] { return "buffer view " + Number(index); };
+    if (index >= Size(views)) return Fail(name() + " does not exist");
     const Json& view = (*views)[index];
     std::size_t buffer = 0;
-    if (IndexMember(view, "buffer", doc_.buffers.size(), buffer) != Found::Valid) return false;
+    if (IndexMember(view, "buffer", doc_.buffers.size(), buffer) != Found::Valid)
+      return Fail(name() + " names no buffer of the " + Number(doc_.buffers.size()));
     const auto offset = Unsigned(Member(view, "byteOffset")).value_or(0);
     const auto length = Unsigned(Member(view, "byteLength"));
     const Bytes data = doc_.buffers[buffer];
-    if (!length || offset > data.size() || *length > data.size() - offset) return false;
+    if (!length) return Fail(name() + " has no byteLength");
+    if (offset > data.size() || *length > data.size() - offset)
+      return Fail(name() + " runs past the end of buffer " + Number(buffer));
     const Json* strideValue = Member(view, "byteStride");
     const auto given = Unsigned(strideValue);
-    if (strideValue && (!given || *given < 4 || *given > 252)) return false;
+    if (strideValue && (!given || *given < 4 || *given > 252))
+      return Fail(name() + "'s byteStride is not from 4 to 252");
     stride = static_cast<std::size_t>(given.value_or(0));
     bytes = data.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(*length));
     return true;
   }
 
-  // Packed elements of `size` bytes at `offset` in view `index`: `count` must fit.
-  bool Packed(const Json& part, std::size_t count, std::size_t size, Bytes& bytes) const {
+  // Packed elements of `size` bytes at `offset` in view `index`: `count` must fit. They are
+  // `what` of accessor `accessor`.
+  bool Packed(const Json& part, std::size_t count, std::size_t size, Bytes& bytes,
+              std::size_t accessor, const char* what) {
+    const auto name = [&] { return "accessor " + Number(accessor) + "'s " + what; };
     std::size_t view = 0, stride = 0;
-    if (IndexMember(part, "bufferView", SIZE_MAX, view) != Found::Valid ||
-        !View(view, bytes, stride))
-      return false;
+    if (IndexMember(part, "bufferView", SIZE_MAX, view) != Found::Valid)
+      return Fail(name() + " have no bufferView");
+    if (!View(view, bytes, stride)) return false;
     const auto offset = Unsigned(Member(part, "byteOffset")).value_or(0);
-    if (offset > bytes.size() || count > (bytes.size() - offset) / size) return false;
+    if (offset > bytes.size() || count > (bytes.size() - offset) / size)
+      return Fail(name() + " run past the end of buffer view " + Number(view));
     bytes = bytes.subspan(static_cast<std::size_t>(offset), count * size);
     return true;
   }
 
   // Accessor `index`, every offset and length checked against its view and buffer.
-  std::optional<Accessor> Access(std::size_t index) const {
-    const Json* list = Member(doc_.root, "accessors");
-    if (index >= Size(list)) return std::nullopt;
-    const Json& json = (*list)[index];
+  std::optional<Accessor> Access(std::size_t index) {
     Accessor a;
+    if (!Access(index, a)) return std::nullopt;
+    return a;
+  }
+  bool Access(std::size_t index, Accessor& a) {
+    const Json* list = Member(doc_.root, "accessors");
+    const auto name = [&] { return "accessor " + Number(index); };
+    if (index >= Size(list)) return Fail(name() + " does not exist");
+    const Json& json = (*list)[index];
     const auto type = Unsigned(Member(json, "componentType"));
     const auto count = Unsigned(Member(json, "count"));
     a.components = ComponentsOf(Member(json, "type"));
-    if (!type || !count || a.components == 0 || ComponentSize(static_cast<int>(*type)) == 0)
-      return std::nullopt;
+    if (!type || ComponentSize(static_cast<int>(*type)) == 0)
+      return Fail(name() + " has no componentType of glTF's");
+    if (!count) return Fail(name() + " has no count");
+    if (a.components == 0) return Fail(name() + "'s type is not SCALAR, VEC2, VEC3 or VEC4");
     a.type = static_cast<int>(*type);
     a.count = static_cast<std::size_t>(*count);
     const Json* normalized = Member(json, "normalized");
@@ -336,21 +374,26 @@ class Reader {
     std::size_t view = 0;
     switch (IndexMember(json, "bufferView", SIZE_MAX, view)) {
       case Found::Invalid:
-        return std::nullopt;
+        return Fail(name() + "'s bufferView is not a number");
       case Found::Missing:
         // Zeros, but no more of them than the file has bytes.
-        if (a.count > maxZeros_) return std::nullopt;
+        if (a.count > maxZeros_)
+          return Fail(name() + " has " + Number(a.count) + " elements, more than the file's bytes");
         break;
       case Found::Valid: {
         Bytes bytes;
         std::size_t stride = 0;
-        if (!View(view, bytes, stride)) return std::nullopt;
+        if (!View(view, bytes, stride)) return false;
         a.stride = stride ? stride : element;
         const auto offset = Unsigned(Member(json, "byteOffset")).value_or(0);
-        if (a.stride < element || offset > bytes.size()) return std::nullopt;
-        const std::size_t room = bytes.size() - static_cast<std::size_t>(offset);
-        if (a.count > 0 && (room < element || (a.count - 1) > (room - element) / a.stride))
-          return std::nullopt;
+        if (a.stride < element)
+          return Fail("buffer view " + Number(view) + "'s byteStride is less than " + name() +
+                      "'s elements of " + Number(element) + " bytes");
+        const std::size_t room =
+            offset > bytes.size() ? 0 : bytes.size() - static_cast<std::size_t>(offset);
+        if (offset > bytes.size() ||
+            (a.count > 0 && (room < element || (a.count - 1) > (room - element) / a.stride)))
+          return Fail(name() + " runs past the end of buffer view " + Number(view));
         a.bytes = bytes.subspan(static_cast<std::size_t>(offset));
         if (a.count == 0) a.bytes = {};
         break;
@@ -360,22 +403,26 @@ class Reader {
       const auto n = Unsigned(Member(*sparse, "count"));
       const Json* indices = Member(*sparse, "indices");
       const Json* values = Member(*sparse, "values");
-      if (!n || *n == 0 || *n > a.count || !indices || !values) return std::nullopt;
+      if (!n || *n == 0 || *n > a.count || !indices || !values)
+        return Fail(name() + "'s sparse values are malformed");
       a.sparseCount = static_cast<std::size_t>(*n);
       const auto indexType = Unsigned(Member(*indices, "componentType"));
       if (!indexType || (*indexType != kUnsignedByte && *indexType != kUnsignedShort &&
                          *indexType != kUnsignedInt))
-        return std::nullopt;
+        return Fail(name() + "'s sparse indices are not unsigned integers");
       a.sparseIndexType = static_cast<int>(*indexType);
-      if (!Packed(*indices, a.sparseCount, ComponentSize(a.sparseIndexType), a.sparseIndices) ||
-          !Packed(*values, a.sparseCount, element, a.sparseValues))
-        return std::nullopt;
+      if (!Packed(*indices, a.sparseCount, ComponentSize(a.sparseIndexType), a.sparseIndices, index,
+                  "sparse indices") ||
+          !Packed(*values, a.sparseCount, element, a.sparseValues, index, "sparse values"))
+        return false;
       for (std::size_t j = 0; j < a.sparseCount; ++j)
-        if (ComponentAt(&a.sparseIndices[j * ComponentSize(a.sparseIndexType)], a.sparseIndexType,
-                        false) >= static_cast<double>(a.count))
-          return std::nullopt;
+        if (const double at = ComponentAt(&a.sparseIndices[j * ComponentSize(a.sparseIndexType)],
+                                          a.sparseIndexType, false);
+            at >= static_cast<double>(a.count))
+          return Fail(name() + "'s sparse index " + Number(static_cast<std::uint64_t>(at)) +
+                      " is past its " + Number(a.count) + " elements");
     }
-    return a;
+    return true;
   }
 
   void SetMaxZeros(std::size_t n) { maxZeros_ = n; }
@@ -434,15 +481,21 @@ bool Numbers(const Json& node, const char* key, double* out, std::size_t count) 
 }
 
 // The node's own transform: its matrix, or translation * rotation * scale. False when a given
-// transform is malformed.
-bool LocalTransform(const Json& node, Matrix4& m) {
+// transform is malformed, with `malformed` naming it.
+bool LocalTransform(const Json& node, Matrix4& m, const char*& malformed) {
   m = kIdentity4;
-  if (HasMember(node, "matrix")) return Numbers(node, "matrix", m.data(), 16);
+  if (HasMember(node, "matrix")) {
+    malformed = "matrix";
+    return Numbers(node, "matrix", m.data(), 16);
+  }
   double t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
-  if ((HasMember(node, "translation") && !Numbers(node, "translation", t, 3)) ||
-      (HasMember(node, "rotation") && !Numbers(node, "rotation", q, 4)) ||
-      (HasMember(node, "scale") && !Numbers(node, "scale", s, 3)))
-    return false;
+  const std::pair<const char*, std::span<double>> parts[] = {
+      {"translation", t}, {"rotation", q}, {"scale", s}};
+  for (const auto& [key, numbers] : parts)
+    if (HasMember(node, key) && !Numbers(node, key, numbers.data(), numbers.size())) {
+      malformed = key;
+      return false;
+    }
   const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
   if (length > 0)
     for (double& v : q) v /= length;
@@ -464,6 +517,7 @@ struct Draw {
   Accessor positions;
   std::optional<Accessor> indices, normals, uvs;
   std::size_t triangles;
+  std::size_t mesh, number;  // where it is: its mesh, and its number among the mesh's primitives
 };
 
 std::size_t TrianglesOf(int mode, std::size_t n) {
@@ -471,19 +525,28 @@ std::size_t TrianglesOf(int mode, std::size_t n) {
   return n >= 3 ? n - 2 : 0;
 }
 
-// The primitives of every mesh of the default scene's nodes, or nothing when the file is
+// The primitives of every mesh of the default scene's nodes; false, with `why`, when the file is
 // unreadable: a malformed node, mesh or accessor, a node reached twice, compression.
-std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileBytes) {
+bool Draws(const Document& doc, std::size_t fileBytes, std::vector<Draw>& draws, std::string& why) {
   Reader reader(doc);
   reader.SetMaxZeros(fileBytes);
+  const auto fail = [&](std::string text) { return Refuse(why, std::move(text)); };
   const Json* asset = Member(doc.root, "asset");
   const Json* version = asset ? Member(*asset, "version") : nullptr;
-  if (!version || !version->is_string() || !version->get_ref<const std::string&>().starts_with("2"))
-    return std::nullopt;
-  if (reader.Compressed()) return std::nullopt;
+  if (!version || !version->is_string()) return fail("its asset has no version");
+  if (!version->get_ref<const std::string&>().starts_with("2"))
+    return fail("glTF " + version->get_ref<const std::string&>() + " is not supported, only 2");
+  if (const char* compression = reader.Compression())
+    return fail(std::string(compression) + " compression is not supported");
   const Json* nodes = Member(doc.root, "nodes");
   const Json* meshes = Member(doc.root, "meshes");
   const std::size_t nodeCount = Size(nodes), meshCount = Size(meshes);
+  // An index member that names nothing: "node 0's mesh 3 does not exist".
+  const auto missing = [&](const std::string& whose, const char* what, const Json* given) {
+    const auto n = Unsigned(given);
+    return fail(whose + "'s " + what +
+                (n ? " " + Number(*n) + " does not exist" : " is not a number"));
+  };
 
   // The roots: the default scene's nodes (the first scene when none is named), or, in a file
   // without scenes, every node that is no other's child.
@@ -491,11 +554,12 @@ std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileByte
   const Json* scenes = Member(doc.root, "scenes");
   if (Size(scenes) > 0) {
     std::size_t scene = 0;
-    if (IndexMember(doc.root, "scene", Size(scenes), scene) == Found::Invalid) return std::nullopt;
+    if (IndexMember(doc.root, "scene", Size(scenes), scene) == Found::Invalid)
+      return missing("the file", "scene", Member(doc.root, "scene"));
     const Json* list = Member((*scenes)[scene], "nodes");
     for (std::size_t i = 0; i < Size(list); ++i) {
       const auto n = Unsigned(&(*list)[i]);
-      if (!n || *n >= nodeCount) return std::nullopt;
+      if (!n || *n >= nodeCount) return missing("scene " + Number(scene), "node", &(*list)[i]);
       roots.push_back(static_cast<std::size_t>(*n));
     }
   } else {
@@ -509,7 +573,6 @@ std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileByte
       if (!child[i]) roots.push_back(i);
   }
 
-  std::vector<Draw> draws;
   std::vector<bool> reached(nodeCount);
   struct Visit {
     std::size_t node;
@@ -520,60 +583,71 @@ std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileByte
   while (!stack.empty()) {
     const Visit visit = stack.back();
     stack.pop_back();
-    if (reached[visit.node]) return std::nullopt;
+    const auto name = [&] { return "node " + Number(visit.node); };
+    if (reached[visit.node]) return fail(name() + " is reached twice in the scene");
     reached[visit.node] = true;
     const Json& node = (*nodes)[visit.node];
     Matrix4 local;
-    if (!LocalTransform(node, local)) return std::nullopt;
+    if (const char* malformed = ""; !LocalTransform(node, local, malformed))
+      return fail(name() + "'s " + malformed + " is malformed");
     const Matrix4 world = Multiply(visit.parent, local);
     const Json* children = Member(node, "children");
     for (std::size_t k = Size(children); k-- > 0;) {
       const auto n = Unsigned(&(*children)[k]);
-      if (!n || *n >= nodeCount) return std::nullopt;
+      if (!n || *n >= nodeCount) return missing(name(), "child", &(*children)[k]);
       stack.push_back({static_cast<std::size_t>(*n), world});
     }
     std::size_t mesh = 0;
     const Found found = IndexMember(node, "mesh", meshCount, mesh);
-    if (found == Found::Invalid) return std::nullopt;
+    if (found == Found::Invalid) return missing(name(), "mesh", Member(node, "mesh"));
     if (found == Found::Missing) continue;
     const Json* primitives = Member((*meshes)[mesh], "primitives");
     for (std::size_t p = 0; p < Size(primitives); ++p) {
       const Json& primitive = (*primitives)[p];
+      const auto where = [&] { return "mesh " + Number(mesh) + ", primitive " + Number(p); };
       const Json* extensions = Member(primitive, "extensions");
-      if (extensions && HasMember(*extensions, "KHR_draco_mesh_compression")) return std::nullopt;
+      if (extensions && HasMember(*extensions, "KHR_draco_mesh_compression"))
+        return fail(where() + ": Draco compression is not supported");
       const auto mode = Unsigned(Member(primitive, "mode")).value_or(4);
       if (mode < 4 || mode > 6) continue;  // points and lines have no faces
       const Json* attributes = Member(primitive, "attributes");
-      if (!attributes) return std::nullopt;
+      if (!attributes) return fail(where() + " has no attributes");
       std::size_t index = 0;
       if (IndexMember(*attributes, "POSITION", SIZE_MAX, index) != Found::Valid) continue;
-      Draw draw{&primitive, world, static_cast<int>(mode), {}, {}, {}, {}, 0};
-      const auto positions = reader.Access(index);
-      if (!positions || positions->components != 3) return std::nullopt;
-      draw.positions = *positions;
+      Draw draw{&primitive, world, static_cast<int>(mode), {}, {}, {}, {}, 0, mesh, p};
+      if (!reader.Access(index, draw.positions)) return fail(reader.why);
+      if (draw.positions.components != 3)
+        return fail(where() + ": POSITION accessor " + Number(index) + " is not VEC3");
       // An attribute of another kind or length than the positions is unreadable.
-      const auto attribute = [&](const char* name, int components, std::optional<Accessor>& to) {
+      const auto attribute = [&](const char* key, int components, std::optional<Accessor>& to) {
         std::size_t at = 0;
-        const Found given = IndexMember(*attributes, name, SIZE_MAX, at);
+        const Found given = IndexMember(*attributes, key, SIZE_MAX, at);
         if (given == Found::Missing) return true;
-        to = reader.Access(at);
-        return given == Found::Valid && to && to->components == components &&
-               to->count == draw.positions.count;
+        const auto what = [&] { return where() + ": " + key; };
+        if (given == Found::Invalid) return fail(what() + " is not an accessor number");
+        if (!(to = reader.Access(at))) return fail(reader.why);
+        if (to->components != components)
+          return fail(what() + " accessor " + Number(at) + " is not VEC" + Number(components));
+        if (to->count != draw.positions.count)
+          return fail(what() + " accessor " + Number(at) + " has " + Number(to->count) +
+                      " elements, POSITION " + Number(draw.positions.count));
+        return true;
       };
       if (!attribute("NORMAL", 3, draw.normals) || !attribute("TEXCOORD_0", 2, draw.uvs))
-        return std::nullopt;
+        return false;
       std::size_t n = draw.positions.count;
       switch (IndexMember(primitive, "indices", SIZE_MAX, index)) {
         case Found::Invalid:
-          return std::nullopt;
+          return fail(where() + ": indices is not an accessor number");
         case Found::Missing:
           break;
         case Found::Valid:
-          draw.indices = reader.Access(index);
-          if (!draw.indices || draw.indices->components != 1 ||
+          if (!(draw.indices = reader.Access(index))) return fail(reader.why);
+          if (draw.indices->components != 1 ||
               (draw.indices->type != kUnsignedByte && draw.indices->type != kUnsignedShort &&
                draw.indices->type != kUnsignedInt))
-            return std::nullopt;
+            return fail(where() + ": indices accessor " + Number(index) +
+                        " is not of unsigned integers");
           n = draw.indices->count;
           break;
       }
@@ -581,7 +655,7 @@ std::optional<std::vector<Draw>> Draws(const Document& doc, std::size_t fileByte
       if (draw.triangles) draws.push_back(std::move(draw));
     }
   }
-  return draws;
+  return true;
 }
 
 struct Loaded {
@@ -590,15 +664,37 @@ struct Loaded {
   ModelCounts counts;
 };
 
+// Where the JSON text stops being JSON, for the user.
+std::string JsonProblem(Bytes json) {
+  try {
+    const Json parsed = Json::parse(json.begin(), json.end());
+  } catch (const Json::parse_error& error) {
+    return "its JSON is malformed at byte " + Number(error.byte);
+  }
+  return "its JSON is not an object";
+}
+
 // Parses the JSON within its bounds. With `buffers`, loads them and walks the scene into its
-// draws; without, only counts what the meshes' accessors say.
-std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers) {
-  const auto parts = Split(bytes);
-  if (!parts || parts->json.size() > kMaxGltfJsonBytes || !DepthWithin(parts->json)) return nullptr;
+// draws; without, only counts what the meshes' accessors say. Nothing, with `why`, when the file
+// cannot be read.
+std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers, std::string& why) {
+  Parts parts;
+  if (!Split(bytes, parts, why)) return nullptr;
+  if (parts.json.size() > kMaxGltfJsonBytes) {
+    why = "its JSON is over " + SizeText(kMaxGltfJsonBytes);
+    return nullptr;
+  }
+  if (!DepthWithin(parts.json)) {
+    why = "its JSON nests deeper than " + Number(kMaxGltfJsonDepth) + " levels";
+    return nullptr;
+  }
   auto loaded = std::make_unique<Loaded>();
-  loaded->doc.root = Json::parse(parts->json.begin(), parts->json.end(), nullptr, false);
-  if (!loaded->doc.root.is_object()) return nullptr;
-  if (buffers && !loaded->doc.LoadBuffers(parts->bin, folder)) return nullptr;
+  loaded->doc.root = Json::parse(parts.json.begin(), parts.json.end(), nullptr, false);
+  if (!loaded->doc.root.is_object()) {
+    why = JsonProblem(parts.json);
+    return nullptr;
+  }
+  if (buffers && !loaded->doc.LoadBuffers(parts.bin, folder, why)) return nullptr;
   if (!buffers) {
     // Counting reads no buffer: the accessors' counts are taken from the JSON alone.
     std::size_t vertices = 0, faces = 0;
@@ -629,12 +725,10 @@ std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers)
     }
     loaded->counts = {vertices, faces, uvs, 0};
     loaded->counts.readerBytes =
-        parts->json.size() * kGltfJsonBytesPerByte + (normals ? std::uint64_t{vertices} * 12 : 0);
+        parts.json.size() * kGltfJsonBytesPerByte + (normals ? std::uint64_t{vertices} * 12 : 0);
     return loaded;
   }
-  auto draws = Draws(loaded->doc, bytes.size());
-  if (!draws) return nullptr;
-  loaded->draws = std::move(*draws);
+  if (!Draws(loaded->doc, bytes.size(), loaded->draws, why)) return nullptr;
   ModelCounts& counts = loaded->counts;
   bool normals = false;
   for (const Draw& draw : loaded->draws) {
@@ -643,7 +737,7 @@ std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers)
     counts.uvs = counts.uvs || draw.uvs.has_value();
     normals = normals || draw.normals.has_value();
   }
-  counts.readerBytes = parts->json.size() * kGltfJsonBytesPerByte +
+  counts.readerBytes = parts.json.size() * kGltfJsonBytesPerByte +
                        (normals ? std::uint64_t{counts.vertices} * 12 : 0);
   return loaded;
 }
@@ -742,28 +836,37 @@ struct Emit {
   std::uint32_t base;      // the primitive's first vertex in the model
 };
 
+// The corners of triangle `t` of a primitive of `Mode`.
+template <int Mode, typename Corners>
+void CornersOf(const Corners& corner, std::size_t t, std::uint32_t (&c)[3]) {
+  if constexpr (Mode == 4) {
+    c[0] = corner(t * 3), c[1] = corner(t * 3 + 1), c[2] = corner(t * 3 + 2);
+  } else if constexpr (Mode == 5) {  // strip: every other triangle turns the other way
+    c[0] = corner(t), c[1] = corner(t + 1 + t % 2), c[2] = corner(t + 2 - t % 2);
+  } else {  // fan about the first corner
+    c[0] = corner(t + 1), c[1] = corner(t + 2), c[2] = corner(0);
+  }
+}
+
 // Triangles `begin`..`end` of a primitive of `Mode` into `out`, those that name a vertex it does
 // not have, join a strip's or fan's parts without area, or touch a vertex off at infinity
-// dropped; the count of those kept.
+// dropped; the count of those kept. The first dropped for damage (not for joining parts, which
+// strips do on purpose) goes to `damaged`.
 template <int Mode, typename Corners>
 std::size_t EmitTriangles(const Corners& corner, const Emit& e, std::size_t begin, std::size_t end,
-                          std::uint32_t* out) {
+                          std::uint32_t* out, std::size_t& damaged) {
   std::size_t kept = 0;
   for (std::size_t t = begin; t < end; ++t) {
     std::uint32_t c[3];
-    if constexpr (Mode == 4) {
-      c[0] = corner(t * 3), c[1] = corner(t * 3 + 1), c[2] = corner(t * 3 + 2);
-    } else if constexpr (Mode == 5) {  // strip: every other triangle turns the other way
-      c[0] = corner(t), c[1] = corner(t + 1 + t % 2), c[2] = corner(t + 2 - t % 2);
-    } else {  // fan about the first corner
-      c[0] = corner(t + 1), c[1] = corner(t + 2), c[2] = corner(0);
-    }
-    if (c[0] >= e.count || c[1] >= e.count || c[2] >= e.count) continue;
-    if (Mode != 4 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])) continue;
-    if (e.checkFinite && (!Finite3(e.positions + std::size_t{c[0]} * 3) ||
-                          !Finite3(e.positions + std::size_t{c[1]} * 3) ||
-                          !Finite3(e.positions + std::size_t{c[2]} * 3)))
+    CornersOf<Mode>(corner, t, c);
+    if (c[0] >= e.count || c[1] >= e.count || c[2] >= e.count ||
+        (e.checkFinite && (!Finite3(e.positions + std::size_t{c[0]} * 3) ||
+                           !Finite3(e.positions + std::size_t{c[1]} * 3) ||
+                           !Finite3(e.positions + std::size_t{c[2]} * 3)))) {
+      damaged = std::min(damaged, t);
       continue;
+    }
+    if (Mode != 4 && (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])) continue;
     if (e.mirrored) std::swap(c[1], c[2]);
     std::uint32_t* to = out + kept * 3;
     for (int k = 0; k < 3; ++k) to[k] = e.base + c[k];
@@ -772,22 +875,47 @@ std::size_t EmitTriangles(const Corners& corner, const Emit& e, std::size_t begi
   return kept;
 }
 
-// The primitive's triangles into `out`, over threads for a large one, each writing its slice in
-// place; the slices are then closed up where triangles were dropped. The count of those kept.
+// Why triangle `t` of `draw` was dropped for damage.
 template <typename Corners>
-std::size_t EmitAll(int mode, const Corners& corner, const Emit& e, std::size_t triangles,
-                    std::uint32_t* out) {
+std::string DamageOf(const Draw& draw, const Corners& corner, const Emit& e, std::size_t t) {
+  std::uint32_t c[3];
+  if (draw.mode == 4)
+    CornersOf<4>(corner, t, c);
+  else if (draw.mode == 5)
+    CornersOf<5>(corner, t, c);
+  else
+    CornersOf<6>(corner, t, c);
+  const std::string where = "mesh " + Number(draw.mesh) + ", primitive " + Number(draw.number) +
+                            ": triangle " + Number(t);
+  for (const std::uint32_t v : c)
+    if (v >= e.count) return where + " names vertex " + Number(v) + " of " + Number(e.count);
+  for (const std::uint32_t v : c)
+    if (!Finite3(e.positions + std::size_t{v} * 3))
+      return where + " uses vertex " + Number(v) + ", which is not a finite point";
+  return where + " cannot be drawn";
+}
+
+// The primitive's triangles into `out`, over threads for a large one, each writing its slice in
+// place; the slices are then closed up where triangles were dropped. The count of those kept;
+// the first dropped for damage sets `problem` when that is empty.
+template <typename Corners>
+std::size_t EmitAll(const Draw& draw, const Corners& corner, const Emit& e, std::uint32_t* out,
+                    std::string& problem) {
+  const std::size_t triangles = draw.triangles;
   const std::size_t parts = ThreadsForItems(triangles);
-  std::vector<std::size_t> kept(parts);
+  std::vector<std::size_t> kept(parts), damaged(parts, SIZE_MAX);
   InParallel(triangles, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::uint32_t* to = out + begin * 3;
-    if (mode == 4)
-      kept[part] = EmitTriangles<4>(corner, e, begin, end, to);
-    else if (mode == 5)
-      kept[part] = EmitTriangles<5>(corner, e, begin, end, to);
+    if (draw.mode == 4)
+      kept[part] = EmitTriangles<4>(corner, e, begin, end, to, damaged[part]);
+    else if (draw.mode == 5)
+      kept[part] = EmitTriangles<5>(corner, e, begin, end, to, damaged[part]);
     else
-      kept[part] = EmitTriangles<6>(corner, e, begin, end, to);
+      kept[part] = EmitTriangles<6>(corner, e, begin, end, to, damaged[part]);
   });
+  if (const std::size_t first = *std::min_element(damaged.begin(), damaged.end());
+      first != SIZE_MAX && problem.empty())
+    problem = DamageOf(draw, corner, e, first);
   std::size_t total = 0;
   for (std::size_t part = 0; part < parts; ++part) {
     const std::uint32_t* from = out + triangles * part / parts * 3;
@@ -866,17 +994,17 @@ void Append(const Draw& draw, Target& to) {
   std::uint32_t* out = model.indices.data() + to.faces * 3;
   std::size_t kept = 0;
   if (!draw.indices) {
-    kept = EmitAll(draw.mode, OrderCorners{}, e, draw.triangles, out);
+    kept = EmitAll(draw, OrderCorners{}, e, out, model.problem);
   } else if (const Accessor& ia = *draw.indices; ia.sparseCount == 0 && !ia.bytes.empty()) {
     if (ia.type == kUnsignedByte)
-      kept = EmitAll(draw.mode, FileCorners<std::uint8_t>{ia.bytes.data(), ia.stride}, e,
-                     draw.triangles, out);
+      kept = EmitAll(draw, FileCorners<std::uint8_t>{ia.bytes.data(), ia.stride}, e, out,
+                     model.problem);
     else if (ia.type == kUnsignedShort)
-      kept = EmitAll(draw.mode, FileCorners<std::uint16_t>{ia.bytes.data(), ia.stride}, e,
-                     draw.triangles, out);
+      kept = EmitAll(draw, FileCorners<std::uint16_t>{ia.bytes.data(), ia.stride}, e, out,
+                     model.problem);
     else
-      kept = EmitAll(draw.mode, FileCorners<std::uint32_t>{ia.bytes.data(), ia.stride}, e,
-                     draw.triangles, out);
+      kept = EmitAll(draw, FileCorners<std::uint32_t>{ia.bytes.data(), ia.stride}, e, out,
+                     model.problem);
   } else {
     // Zeros or sparse indices: gathered into a list of their own first.
     std::vector<std::uint32_t> list(ia.count, 0u);
@@ -887,7 +1015,7 @@ void Append(const Draw& draw, Target& to) {
       list[static_cast<std::size_t>(ComponentAt(
           &ia.sparseIndices[j * ComponentSize(ia.sparseIndexType)], ia.sparseIndexType, false))] =
           static_cast<std::uint32_t>(ComponentAt(&ia.sparseValues[j * size], ia.type, false));
-    kept = EmitAll(draw.mode, ListCorners{list.data()}, e, draw.triangles, out);
+    kept = EmitAll(draw, ListCorners{list.data()}, e, out, model.problem);
   }
   to.faces += kept;
 }
@@ -911,24 +1039,31 @@ bool IsGltfJson(Bytes bytes) {
 }
 
 ModelCounts CountGltf(Bytes bytes, std::string_view folder) {
-  const auto loaded = Load(bytes, folder, false);
+  std::string why;
+  const auto loaded = Load(bytes, folder, false, why);
   return loaded ? loaded->counts : ModelCounts{};
 }
 
-ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBudget,
-                   bool* overBudget) {
-  if (overBudget) *overBudget = false;
+ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBudget) {
   ModelData model;
-  const auto parts = Split(bytes);
-  if (parts && parts->json.size() * kGltfJsonBytesPerByte > memoryBudget) {
-    if (overBudget) *overBudget = true;
+  Parts parts;
+  if (Split(bytes, parts, model.problem) &&
+      parts.json.size() * kGltfJsonBytesPerByte > memoryBudget) {
+    model.problem = OverBudgetProblem(parts.json.size() * kGltfJsonBytesPerByte, memoryBudget);
     return model;
   }
-  const auto loaded = Load(bytes, folder, true);
-  if (!loaded || loaded->counts.faces == 0) return model;
-  if (EstimatedModelBytes(loaded->counts) > memoryBudget ||
-      loaded->counts.vertices >= 0xFFFFFFFFu) {
-    if (overBudget) *overBudget = true;
+  const auto loaded = Load(bytes, folder, true, model.problem);
+  if (!loaded) return model;
+  if (loaded->counts.faces == 0) {
+    model.problem = "its default scene holds no triangles";
+    return model;
+  }
+  if (const std::uint64_t needed = EstimatedModelBytes(loaded->counts); needed > memoryBudget) {
+    model.problem = OverBudgetProblem(needed, memoryBudget);
+    return model;
+  }
+  if (loaded->counts.vertices >= 0xFFFFFFFFu) {
+    model.problem = "has more than " + Number(0xFFFFFFFEu) + " vertices";
     return model;
   }
   bool normals = false;
@@ -941,6 +1076,7 @@ ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBud
   ResizeInLargePages(model.indices, counts.faces * 3);
   Target target{model, counts.uvs, normals};
   for (const Draw& draw : loaded->draws) Append(draw, target);
+  if (target.faces == 0 && model.problem.empty()) model.problem = "its triangles have no area";
   model.indices.resize(target.faces * 3);
   ResizeInLargePages(model.smoothing, target.faces);
   return model;

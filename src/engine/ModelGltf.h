@@ -33,8 +33,9 @@ ModelCounts CountGltf(std::span<const std::uint8_t> bytes, std::string_view fold
 
 // The model in the file's coordinates (Y up, right-handed, its front towards +Z), with texture
 // coordinates turned to 3DS's (v up). A model beyond `memoryBudget` (EstimatedModelBytes) is
-// refused before its lists are allocated: an empty model, with `overBudget` set when given.
+// refused before its lists are allocated: an empty model. Its `problem` says why the file gives
+// nothing, or names the first triangle left out.
 ModelData ReadGltf(std::span<const std::uint8_t> bytes, std::string_view folder,
-                   std::uint64_t memoryBudget = UINT64_MAX, bool* overBudget = nullptr);
+                   std::uint64_t memoryBudget = UINT64_MAX);
 
 }  // namespace kordava

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -295,6 +296,76 @@ ModelCounts CountsOf(const Scan& scan) {
   return counts;
 }
 
+// Why the corner `word` of a face after the elements `before` it cannot be used, in a model of
+// `total` elements and vertices `v`; empty when it can.
+std::string CornerProblem(std::string_view word, const Scan& before, const Scan& total,
+                          const float* v) {
+  static constexpr const char* kKinds[] = {"vertex", "texture coordinate", "normal"};
+  const std::size_t counted[] = {before.v, before.vt, before.vn};
+  const std::size_t totals[] = {total.v, total.vt, total.vn};
+  const std::string malformed =
+      "corner \"" + std::string(word) + "\" is not v, v/vt, v//vn or v/vt/vn";
+  std::size_t k = 0;
+  for (std::size_t from = 0; from <= word.size(); ++k) {
+    const std::size_t slash = std::min(word.find('/', from), word.size());
+    const std::string_view field = word.substr(from, slash - from);
+    from = slash + 1;
+    // Only the texture coordinate may be left out ("7//2", "7/").
+    if (k > 2 || (field.empty() && k != 1)) return malformed;
+    if (field.empty()) continue;
+    Cursor c{field.data(), field.data() + field.size()};
+    std::int64_t index = 0;
+    if (!c.Int(index) || !c.AtEnd()) return malformed;
+    const std::uint32_t at = Resolve(index, counted[k]);
+    if (at == kBad || at >= totals[k])
+      return std::string("names ") + kKinds[k] + " " + std::to_string(index) + " of " +
+             std::to_string(totals[k]);
+    if (k == 0 &&
+        !(std::isfinite(v[at * 3]) && std::isfinite(v[at * 3 + 1]) && std::isfinite(v[at * 3 + 2])))
+      return "uses vertex " + std::to_string(index) + ", which is not a finite point";
+  }
+  return {};
+}
+
+// Why polygon `polygon` was left out, with its line: it is found in the part from `p`, whose
+// elements come after those `before` it. Only a damaged file pays for this second look.
+std::string DroppedProblem(std::span<const std::uint8_t> bytes, const char* p, const char* end,
+                           Scan before, std::size_t polygon, const Scan& total, const float* v) {
+  for (; p != end; p = NextLine(p, end)) {
+    Cursor line{p, end};
+    switch (StatementAt(line.at, end)) {
+      case Statement::Vertex:
+        ++before.v;
+        break;
+      case Statement::Uv:
+        ++before.vt;
+        break;
+      case Statement::Normal:
+        ++before.vn;
+        break;
+      case Statement::Face: {
+        std::vector<std::string_view> words;
+        for (std::string_view word = line.Word(); !word.empty(); word = line.Word())
+          words.push_back(word);
+        if (words.size() < 3) break;
+        if (before.polygons++ != polygon) break;
+        const char* text = reinterpret_cast<const char*>(bytes.data());
+        const std::string where =
+            "line " + std::to_string(std::count(text, p, '\n') + 1) + ": face ";
+        for (const std::string_view word : words)
+          if (std::string problem = CornerProblem(word, before, total, v); !problem.empty())
+            return where + problem;
+        return where + "cannot be drawn";
+      }
+      case Statement::Smoothing:
+      case Statement::Other:
+        break;
+    }
+    p = line.at;
+  }
+  return "face " + std::to_string(polygon) + " cannot be drawn";
+}
+
 }  // namespace
 
 bool LooksLikeObj(std::span<const std::uint8_t> bytes) {
@@ -324,22 +395,27 @@ ModelCounts CountObj(std::span<const std::uint8_t> bytes) {
   return CountsOf(CountParts(bytes, PartsFor(bytes.size())).total);
 }
 
-ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
-                  bool* overBudget) {
-  return ReadObjInParts(bytes, PartsFor(bytes.size()), memoryBudget, overBudget);
+ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
+  return ReadObjInParts(bytes, PartsFor(bytes.size()), memoryBudget);
 }
 
 ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
-                         std::uint64_t memoryBudget, bool* overBudget) {
-  if (overBudget) *overBudget = false;
+                         std::uint64_t memoryBudget) {
   parts = std::max<std::size_t>(parts, 1);
   const Counts counts = CountParts(bytes, parts);
   const Scan& total = counts.total;
   ModelData model;
+  if (total.triangles == 0) {
+    model.problem = total.v == 0 ? "holds no vertices" : "holds no faces";
+    return model;
+  }
   // Corners are numbered in 32 bits (a file of more would not fit in memory anyway).
-  if (total.triangles == 0 || total.corners > kBad) return model;
-  if (EstimatedModelBytes(CountsOf(total)) > memoryBudget) {
-    if (overBudget) *overBudget = true;
+  if (total.corners > kBad) {
+    model.problem = "has more than " + std::to_string(kBad) + " face corners";
+    return model;
+  }
+  if (const std::uint64_t needed = EstimatedModelBytes(CountsOf(total)); needed > memoryBudget) {
+    model.problem = OverBudgetProblem(needed, memoryBudget);
     return model;
   }
 
@@ -347,10 +423,10 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   ScratchList<float> v(total.v * 3), vt(total.vt * 2), vn(total.vn * 3);
   ScratchList<Corner> corners(total.corners);
   ScratchList<Polygon> polygons(total.polygons);
+  // Each part starts after the elements of those before it, in the smoothing group the last of
+  // them left.
+  std::vector<Scan> starts(parts);
   {
-    // Each part starts after the elements of those before it, in the smoothing group the last
-    // of them left.
-    std::vector<Scan> starts(parts);
     for (std::size_t part = 1; part < parts; ++part) {
       Scan& s = starts[part];
       const Scan &previous = starts[part - 1], &counted = counts.parts[part - 1];
@@ -440,12 +516,16 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   std::uint32_t* smoothing = model.smoothing.data();
   std::vector<std::uint32_t> cornerVertices;
   std::uint32_t start = 0;
+  std::size_t dropped = SIZE_MAX;  // the first polygon left out
   for (std::size_t p = 0; p < total.polygons; ++p) {
     const Corner* first = corners.data() + start;
     const Corner* last = corners.data() + polygons[p].end;
     const std::uint32_t* cut = placeOf(p, start);
     start = polygons[p].end;
-    if (first->v == kBad) continue;
+    if (first->v == kBad) {
+      if (dropped == SIZE_MAX) dropped = p;
+      continue;
+    }
     const auto triangles = static_cast<std::size_t>(last - first - 2);
     if (triangles > 1 && cut[0] != cut[1]) {
       cornerVertices.clear();
@@ -465,6 +545,12 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   }
   model.indices.resize(static_cast<std::size_t>(index - model.indices.data()));
   model.smoothing.resize(static_cast<std::size_t>(smoothing - model.smoothing.data()));
+  if (dropped != SIZE_MAX) {
+    std::size_t part = parts - 1;
+    while (starts[part].polygons > dropped) --part;
+    model.problem = DroppedProblem(bytes, counts.cuts[part], counts.cuts[part + 1], starts[part],
+                                   dropped, total, v.data());
+  }
   return model;
 }
 

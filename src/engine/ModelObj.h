@@ -21,14 +21,13 @@ bool LooksLikeObj(std::span<const std::uint8_t> bytes);
 ModelCounts CountObj(std::span<const std::uint8_t> bytes);
 
 // The model in the file's coordinates (Y up from nearly every program). A model beyond
-// `memoryBudget` (EstimatedModelBytes) is refused before anything is allocated: an empty model,
-// with `overBudget` set when given.
-ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
-                  bool* overBudget = nullptr);
+// `memoryBudget` (EstimatedModelBytes) is refused before anything is allocated: an empty model.
+// Its `problem` names the line of the first face left out, or why there are none.
+ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX);
 
 // The same with the text cut into `parts` parts read side by side (ReadObj picks their number
 // from the file's size and the machine's processors); the model does not depend on it.
 ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
-                         std::uint64_t memoryBudget = UINT64_MAX, bool* overBudget = nullptr);
+                         std::uint64_t memoryBudget = UINT64_MAX);
 
 }  // namespace kordava

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/LittleEndian.h"
@@ -41,12 +42,19 @@ ModelCounts CountsOf(std::size_t vertices, std::size_t faces) {
   return counts;
 }
 
-void AddFace(ModelData& model, const float* corners) {
+std::string NotFinite(std::string_view what, std::size_t number) {
+  return std::string(what) + " " + std::to_string(number) +
+         " has a corner that is not a finite point";
+}
+
+// False when a corner is not a finite point (the face is then left out).
+bool AddFace(ModelData& model, const float* corners) {
   for (int k = 0; k < 9; ++k)
-    if (!std::isfinite(corners[k])) return;
+    if (!std::isfinite(corners[k])) return false;
   const auto first = static_cast<std::uint32_t>(model.VertexCount());
   model.positions.insert(model.positions.end(), corners, corners + 9);
   model.indices.insert(model.indices.end(), {first, first + 1, first + 2});
+  return true;
 }
 
 // The faces are read in place, over threads for a large file; a face with a coordinate that is
@@ -76,7 +84,10 @@ ModelData ReadBinary(std::span<const std::uint8_t> bytes) {
     std::size_t kept = 0;
     for (std::size_t f = 0; f < faces; ++f) {
       const float* corners = &model.positions[f * 9];
-      if (!std::all_of(corners, corners + 9, [](float v) { return std::isfinite(v); })) continue;
+      if (!std::all_of(corners, corners + 9, [](float v) { return std::isfinite(v); })) {
+        if (model.problem.empty()) model.problem = NotFinite("triangle", f);
+        continue;
+      }
       std::copy_n(corners, 9, &model.positions[kept * 9]);
       ++kept;
     }
@@ -92,6 +103,7 @@ ModelData ReadAscii(std::span<const std::uint8_t> bytes, std::size_t vertexWords
   model.indices.reserve(vertexWords * 3);
   std::vector<float> loop;  // the open loop's corners
   bool loopValid = true;
+  std::size_t loops = 0;  // those closed before, with corners or without
   // A loop of more than three corners (which few programs write) is cut as an OBJ polygon, into
   // `triangles` (its corner numbers), where a fan would not fill it.
   PolygonCutter cutter;
@@ -104,21 +116,36 @@ ModelData ReadAscii(std::span<const std::uint8_t> bytes, std::size_t vertexWords
     return cutter.Cut(
         count, [&](std::size_t k) { return &loop[k * 3]; }, triangles.data());
   };
+  // Words between loops ("facet normal", "outer loop") close empty ones, which are no facets.
   const auto close = [&] {
+    if (loop.empty()) return;
     float corners[9];
-    if (loopValid && loop.size() > 9 && cut(loop.size() / 3)) {
+    bool added = true;
+    if (!loopValid) {
+      added = false;
+    } else if (loop.size() > 9 && cut(loop.size() / 3)) {
       for (std::size_t t = 0; t < triangles.size(); t += 3) {
         for (int k = 0; k < 3; ++k) std::copy_n(&loop[triangles[t + k] * 3], 3, corners + k * 3);
-        AddFace(model, corners);
+        added = AddFace(model, corners) && added;
       }
     } else {
-      for (std::size_t k = 2; loopValid && k * 3 + 3 <= loop.size(); ++k) {
+      for (std::size_t k = 2; k * 3 + 3 <= loop.size(); ++k) {
         std::copy_n(&loop[0], 3, corners);
         std::copy_n(&loop[(k - 1) * 3], 3, corners + 3);
         std::copy_n(&loop[k * 3], 3, corners + 6);
-        AddFace(model, corners);
+        added = AddFace(model, corners) && added;
       }
     }
+    if (model.problem.empty()) {
+      if (!loopValid)
+        model.problem =
+            "facet " + std::to_string(loops) + " has a vertex that is not three numbers";
+      else if (loop.size() < 9)
+        model.problem = "facet " + std::to_string(loops) + " has fewer than three vertices";
+      else if (!added)
+        model.problem = NotFinite("facet", loops);
+    }
+    ++loops;
     loop.clear();
     loopValid = true;
   };
@@ -166,17 +193,21 @@ ModelCounts CountStl(std::span<const std::uint8_t> bytes) {
   return CountsOf(words, words);
 }
 
-ModelData ReadStl(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget,
-                  bool* overBudget) {
-  if (overBudget) *overBudget = false;
+ModelData ReadStl(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
   const bool binary = IsBinaryStl(bytes);
-  if (!binary && !IsAsciiStl(bytes)) return {};
-  const ModelCounts counts = CountStl(bytes);
-  if (EstimatedModelBytes(counts) > memoryBudget) {
-    if (overBudget) *overBudget = true;
-    return {};
+  ModelData model;
+  if (!binary && !IsAsciiStl(bytes)) {
+    model.problem = "not an STL file";
+    return model;
   }
-  return binary ? ReadBinary(bytes) : ReadAscii(bytes, counts.vertices);
+  const ModelCounts counts = CountStl(bytes);
+  if (const std::uint64_t needed = EstimatedModelBytes(counts); needed > memoryBudget) {
+    model.problem = OverBudgetProblem(needed, memoryBudget);
+    return model;
+  }
+  model = binary ? ReadBinary(bytes) : ReadAscii(bytes, counts.vertices);
+  if (model.FaceCount() == 0 && model.problem.empty()) model.problem = "holds no triangles";
+  return model;
 }
 
 }  // namespace kordava

@@ -19,9 +19,8 @@ bool IsAsciiStl(std::span<const std::uint8_t> bytes);
 ModelCounts CountStl(std::span<const std::uint8_t> bytes);
 
 // The model as the file has it (Z up, as 3D printers build). A model beyond `memoryBudget`
-// (EstimatedModelBytes) is refused before anything is allocated: an empty model, with
-// `overBudget` set when given.
-ModelData ReadStl(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX,
-                  bool* overBudget = nullptr);
+// (EstimatedModelBytes) is refused before anything is allocated: an empty model. Its `problem`
+// names the first triangle left out, or why there are none.
+ModelData ReadStl(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget = UINT64_MAX);
 
 }  // namespace kordava

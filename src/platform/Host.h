@@ -87,6 +87,10 @@ class Host {
   virtual bool IsPresentFile(std::string_view path) const = 0;
   virtual std::optional<std::int64_t> FileLength(std::string_view path) const = 0;
   virtual std::optional<FileTime> FileModified(std::string_view path) const = 0;
+  // The model at `path` gave no faces, or had damaged parts left out, for the reason `problem`
+  // (a few English words). A program with a terminal says so there; the Windows saver keeps
+  // quiet, as its polygon count of 0 already tells.
+  virtual void ReportModelProblem(std::string_view path, std::string_view problem) = 0;
 
  protected:
   // Never return (a test's fake may throw instead).

@@ -40,6 +40,8 @@ void Form1Scene::SetUpScene() {
   if (scene.fillMode) Scene3D_->SetFillMode(*scene.fillMode);
   Mesh3D_ = Scene3D_->NewMesh("");
   Mesh3D_->LoadModelFile(n.Model, kSaverModelLoading);
+  if (const std::string& problem = Mesh3D_->LoadProblem(); !problem.empty())
+    host_.ReportModelProblem(n.Model, problem);
   Scene3D_->LoadTextureFile(n.Textura, kTrue, kTrue, kTextureName);
   Globals3D_ = std::make_unique<Globals3D>(*Engine3D_);
   Mesh3D_->ApplyTexture(Globals3D_->TextureByName(kTextureName), -1.0f);

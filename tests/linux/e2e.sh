@@ -144,6 +144,16 @@ for what in texture model; do
   grep -q "nenalezen" "$work/fifo.err" || fail "no word that the $what was not found"
 done
 
+echo "== a model that gives nothing says why on stderr, with its name"
+printf '{"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}],
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]}' > "$work/bad.gltf"
+"$program" --window --model "$work/bad.gltf" 2> "$work/bad.err" &
+run=$!
+sleep 2
+ends_on_sigterm "$run" "$work/bad.err" "a model that gives nothing"
+grep -qxF "kordava: $work/bad.gltf: accessor 7 does not exist" "$work/bad.err" ||
+  { cat "$work/bad.err" >&2; fail "no reason given for the model that gives nothing"; }
+
 echo "== SIGTERM ends kordava at once while it waits between slow frames"
 "$program" --window --delay 5000000 2> "$work/slow.err" &
 run=$!

@@ -733,6 +733,22 @@ TEST_F(SaverRun, AStopInTheFirstFrameStillFinishesIt) {
   const auto turned = form.Mesh()->Orientation();
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(turned[k], expected[k], 1e-6);
   EXPECT_FLOAT_EQ(record.RotaceZ, 0.4f);
+  EXPECT_TRUE(host.modelProblems.empty());  // the default model is read whole
+}
+
+TEST_F(SaverRun, AModelThatGivesNothingIsReportedWithItsReason) {
+  const std::string path = ::testing::TempDir() + "/saver-run-bad.gltf";
+  std::ofstream(path) << R"({"asset": {"version": "2.0"}, "nodes": [{"mesh": 0}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 7}}]}]})";
+  host.store.Write("Model", path);
+  host.presentFiles.insert(path);
+  host.onPump = [this] { form.Form_KeyPress(); };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(form.Mesh()->PolygonTotal(), 0);
+  using Reported = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(host.modelProblems, (Reported{{path, "accessor 7 does not exist"}}));
+  EXPECT_TRUE(host.messages.empty());  // no box beyond those the saver always showed
+  std::remove(path.c_str());
 }
 
 TEST_F(SaverRun, TheBackFaceKeyIsReadOnlyOnceTheMeshIsPlacedAndScaled) {

@@ -52,6 +52,7 @@ class FakeHost : public Host {
   // A clock that only waits move: each wait passes its whole timeout.
   std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
   std::vector<std::chrono::steady_clock::duration> waits;
+  std::vector<std::pair<std::string, std::string>> modelProblems;  // path, problem
 
   SettingsStore& Store() override { return store; }
   NumberFormat Numbers() const override { return numbers; }
@@ -110,6 +111,9 @@ class FakeHost : public Host {
     auto it = fileTimes.find(std::string(path));
     if (it == fileTimes.end()) return std::nullopt;
     return it->second;
+  }
+  void ReportModelProblem(std::string_view path, std::string_view problem) override {
+    modelProblems.emplace_back(path, problem);
   }
 };
 

@@ -30,30 +30,35 @@ struct TracedTest : ::testing::Test {
 
 TEST_F(TracedTest, RefusedBufferUrisAreNeverOpened) {
   // A file of every name the URIs might reach, so a refusal cannot be a file not found.
-  const std::vector<std::string> uris = {"/etc/passwd",
-                                         "%2Fetc%2Fpasswd",
-                                         "%5C%5Cserver%5Cshare%5Cx.bin",
-                                         "//server/share/x.bin",
-                                         "C:x.bin",
-                                         "C:%5Cx.bin",
-                                         "file:///etc/passwd",
-                                         "http://host.invalid/x",
-                                         "../x.bin",
-                                         "parts/../../x.bin",
-                                         "COM1",
-                                         "NUL.bin",
-                                         "CONIN$",
-                                         "parts/con/x.bin",
-                                         "x.bin.",
-                                         "a%00.bin"};
-  for (const std::string& uri : uris) {
+  // Each URI with why it is refused.
+  const std::vector<std::pair<std::string, std::string>> uris = {
+      {"/etc/passwd", "is outside the model's folder"},
+      {"%2Fetc%2Fpasswd", "is outside the model's folder"},
+      {"%5C%5Cserver%5Cshare%5Cx.bin", "is outside the model's folder"},
+      {"//server/share/x.bin", "is outside the model's folder"},
+      {"C:x.bin", "is outside the model's folder"},
+      {"C:%5Cx.bin", "is outside the model's folder"},
+      {"file:///etc/passwd", "is outside the model's folder"},
+      {"http://host.invalid/x", "is outside the model's folder"},
+      {"../x.bin", "is outside the model's folder"},
+      {"parts/../../x.bin", "is outside the model's folder"},
+      {"COM1", "names a device"},
+      {"NUL.bin", "names a device"},
+      {"CONIN$", "names a device"},
+      {"parts/con/x.bin", "names a device"},
+      {"x.bin.", "has a name ending in a dot or blank"},
+      {"a%00.bin", "has a character that Windows cannot hold in a name"},
+  };
+  for (const auto& [uri, why] : uris) {
     SCOPED_TRACE(uri);
     traced::asked.clear();
     const Bytes model = SquareWithBufferAt(uri);
     for (const char* path : {"/etc/passwd", "/models/x.bin", "/models/heart/COM1",
                              "/models/heart/NUL.bin", "/models/heart/CONIN$"})
       traced::files[path] = Bytes(96, 0);
-    EXPECT_EQ(ReadGltf(model, kFolder).FaceCount(), 0u);
+    const ModelData read = ReadGltf(model, kFolder);
+    EXPECT_EQ(read.FaceCount(), 0u);
+    EXPECT_EQ(read.problem, "buffer 0 (\"" + uri + "\") " + why);
     CountGltf(model, kFolder);
     EXPECT_TRUE(traced::asked.empty()) << traced::asked.front();
   }
@@ -78,6 +83,10 @@ TEST_F(TracedTest, AcceptedBufferUrisAreOpenedInsideTheFolder) {
     EXPECT_EQ(ReadGltf(model, kFolder).FaceCount(), 2u);
     EXPECT_EQ(traced::asked, std::vector<std::string>{path});
   }
+  // Accepted, but not there.
+  traced::files.clear();
+  EXPECT_EQ(ReadGltf(SquareWithBufferAt("parts/mesh.bin"), kFolder).problem,
+            "buffer 0's file \"parts/mesh.bin\" cannot be read");
 }
 
 TEST_F(TracedTest, TheModelFileItselfIsOpenedAsGiven) {

@@ -109,44 +109,50 @@ TEST(Read3ds, DamagedFilesGiveTheirValidPart) {
     const char* name;
     Bytes file;
     std::size_t vertices, faces;
+    std::string problem;  // the reason given, or the first part left out
   };
   std::vector<Case> cases = {
-      {"empty file", {}, 0, 0},
-      {"only a header", Chunk(0x4D4D, {}), 0, 0},
-      {"not a 3DS file", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0}, 0, 0},
+      {"empty file", {}, 0, 0, "holds no object with a triangle mesh"},
+      {"only a header", Chunk(0x4D4D, {}), 0, 0, "holds no object with a triangle mesh"},
+      {"not a 3DS file", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0}, 0, 0,
+       "holds no object with a triangle mesh"},
       {"zero-length chunk before the mesh",
        File(Concat({Chunk(0x1234, {}, 0), Object("O", TriangleMesh(Concat({vertices, faces})))})),
-       0, 0},
+       0, 0, "holds no object with a triangle mesh"},
       {"length shorter than a header",
-       File(Concat({Chunk(0x1234, {}, 3), Object("O", SquareMesh())})), 0, 0},
+       File(Concat({Chunk(0x1234, {}, 3), Object("O", SquareMesh())})), 0, 0,
+       "holds no object with a triangle mesh"},
       {"zero-length chunk after the mesh",
        File(Concat({Object("O", TriangleMesh(Concat({vertices, faces}))), Chunk(0x1234, {}, 0)})),
-       4, 2},
+       4, 2, ""},
       {"vertex list longer than its parent",
        mesh(Concat({faces, Chunk(0x4110, Bytes(vertices.begin() + 6, vertices.end()), 100000)})), 4,
-       2},
+       2, ""},
       {"length past the end of the file",
        Chunk(0x4D4D, Chunk(0x3D3D, Object("O", TriangleMesh(Concat({vertices, faces})))), 1 << 30),
-       4, 2},
-      {"vertex count beyond the data", mesh(Concat({VertexList(kSquare, 60000), faces})), 4, 2},
+       4, 2, ""},
+      {"vertex count beyond the data", mesh(Concat({VertexList(kSquare, 60000), faces})), 4, 2,
+       "object \"O\" holds 4 of the 60000 vertices its list counts"},
       {"face count beyond the data", mesh(Concat({vertices, FaceList(kSquareFaces, {}, 65535)})), 4,
-       2},
+       2, "object \"O\" holds 2 of the 65535 faces its list counts"},
       {"face index out of range", mesh(Concat({vertices, FaceList({0, 1, 2, 0, 2, 4, 9, 1, 2})})),
-       4, 1},
-      {"faces without vertices", mesh(faces), 0, 0},
-      {"vertices without faces", mesh(vertices), 0, 0},
-      {"faces before vertices", mesh(Concat({faces, vertices})), 4, 2},
-      {"second vertex list ignored", mesh(Concat({vertices, VertexList({1, 2, 3}), faces})), 4, 2},
+       4, 1, "object \"O\", face 1 names vertex 4 of 4"},
+      {"faces without vertices", mesh(faces), 0, 0, "no object holds both vertices and faces"},
+      {"vertices without faces", mesh(vertices), 0, 0, "no object holds both vertices and faces"},
+      {"faces before vertices", mesh(Concat({faces, vertices})), 4, 2, ""},
+      {"second vertex list ignored", mesh(Concat({vertices, VertexList({1, 2, 3}), faces})), 4, 2,
+       ""},
       {"NaN and infinite vertices dropped with their faces",
        mesh(Concat({VertexList({0, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 0, 0,
                                 1, std::numeric_limits<float>::infinity()}),
                     faces})),
-       2, 0},
-      {"unterminated name", File(Chunk(0x4000, Bytes(40, 'x'))), 0, 0},
-      {"name of 200 characters", File(Object(std::string(200, 'n'), SquareMesh())), 4, 2},
-      {"name over 256 characters", File(Object(std::string(5000, 'n'), SquareMesh())), 4, 2},
-      {"trailing garbage", Concat({SquareFile(), Bytes(1000, 0xEE)}), 4, 2},
-      {"second main chunk ignored", Concat({SquareFile(), SquareFile()}), 4, 2},
+       2, 0, "object \"O\", face 0 uses vertex 1, which is not a finite point"},
+      {"unterminated name", File(Chunk(0x4000, Bytes(40, 'x'))), 0, 0,
+       "holds no object with a triangle mesh"},
+      {"name of 200 characters", File(Object(std::string(200, 'n'), SquareMesh())), 4, 2, ""},
+      {"name over 256 characters", File(Object(std::string(5000, 'n'), SquareMesh())), 4, 2, ""},
+      {"trailing garbage", Concat({SquareFile(), Bytes(1000, 0xEE)}), 4, 2, ""},
+      {"second main chunk ignored", Concat({SquareFile(), SquareFile()}), 4, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +160,7 @@ TEST(Read3ds, DamagedFilesGiveTheirValidPart) {
     ExpectSane(model, c.file.size() + 1);
     EXPECT_EQ(model.VertexCount(), c.vertices);
     EXPECT_EQ(model.FaceCount(), c.faces);
+    EXPECT_EQ(model.problem, c.problem);
   }
 }
 
@@ -162,9 +169,8 @@ TEST(Read3ds, AModelBeyondTheMemoryBudgetIsRefusedBeforeItIsRead) {
   const std::uint64_t cost = EstimatedMeshBytes(4, 2);
   for (const std::uint64_t budget : {cost - 1, cost}) {
     SCOPED_TRACE(budget);
-    bool overBudget = false;
-    const ModelData model = Read3ds(file, budget, &overBudget);
-    EXPECT_EQ(overBudget, budget < cost);
+    const ModelData model = Read3ds(file, budget);
+    EXPECT_EQ(model.problem, budget < cost ? OverBudgetProblem(cost, budget) : "");
     EXPECT_EQ(model.FaceCount(), budget < cost ? 0u : 2u);
   }
   const ModelCounts counts = Count3ds(file);

@@ -97,7 +97,11 @@ TEST(ModelFormats, RecognisedByContentNotByName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DetectModelFormat(c.bytes), c.format);
-    Read(c.bytes);
+    const ModelData model = Read(c.bytes);
+    if (c.format == ModelFormat::Unknown) {
+      EXPECT_EQ(model.problem,
+                c.bytes.empty() ? "the file is empty" : "not a model file of any known format");
+    }
   }
 }
 
@@ -174,23 +178,41 @@ TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
     const char* name;
     std::string text;
     std::size_t faces;
+    std::string problem;  // the first face left out, with its line
   };
   const std::vector<Case> cases = {
-      {"index 0", v + good + "f 0 1 2\n", 1},
-      {"index past the vertices", v + good + "f 1 2 9\n", 1},
-      {"negative index past the first", v + good + "f -1 -2 -5\n", 1},
-      {"index beyond 32 bits", v + good + "f 1 2 99999999999999\n", 1},
-      {"texture coordinate that names nothing", v + "vt 0 0\n" + good + "f 1/2 2/1 3/1\n", 1},
-      {"normal that names nothing", v + good + "f 1//1 2//1 3//1\n", 1},
-      {"malformed corner", v + good + "f 1/x 2 3\nf 1//2/3 2 3\nf 1 2 3x\n", 1},
-      {"two corners", v + good + "f 1 2\n", 1},
-      {"a vertex of two numbers", "v 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 3 4\n", 1},
-      {"NaN and infinite vertices", v + "v nan 0 0\nv 0 inf 0\n" + good + "f 1 2 5\nf 6 1 2\n", 1},
-      {"binary garbage after the model", v + good + std::string("\0\xff\x01 f 1 2\n", 9), 1},
+      {"index 0", v + good + "f 0 1 2\n", 1, "line 6: face names vertex 0 of 4"},
+      {"index past the vertices", v + good + "f 1 2 9\n", 1, "line 6: face names vertex 9 of 4"},
+      {"negative index past the first", v + good + "f -1 -2 -5\n", 1,
+       "line 6: face names vertex -5 of 4"},
+      {"index beyond 32 bits", v + good + "f 1 2 99999999999999\n", 1,
+       "line 6: face names vertex 99999999999999 of 4"},
+      {"texture coordinate that names nothing", v + "vt 0 0\n" + good + "f 1/2 2/1 3/1\n", 1,
+       "line 7: face names texture coordinate 2 of 1"},
+      {"normal that names nothing", v + good + "f 1//1 2//1 3//1\n", 1,
+       "line 6: face names normal 1 of 0"},
+      {"malformed corner", v + good + "f 1/x 2 3\nf 1//2/3 2 3\nf 1 2 3x\n", 1,
+       "line 6: face corner \"1/x\" is not v, v/vt, v//vn or v/vt/vn"},
+      {"malformed corner after one without its texture coordinate", v + good + "f 1/ 2// 3\n", 1,
+       "line 6: face corner \"2//\" is not v, v/vt, v//vn or v/vt/vn"},
+      {"two corners", v + good + "f 1 2\n", 1, ""},
+      {"a vertex of two numbers", "v 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 3\nf 2 3 4\n", 1,
+       "line 5: face uses vertex 1, which is not a finite point"},
+      {"NaN and infinite vertices", v + "v nan 0 0\nv 0 inf 0\n" + good + "f 1 2 5\nf 6 1 2\n", 1,
+       "line 8: face uses vertex 5, which is not a finite point"},
+      {"every face damaged", v + "f 1 2 5\n", 0, "line 5: face names vertex 5 of 4"},
+      {"no faces", v, 0, "holds no faces"},
+      {"binary garbage after the model", v + good + std::string("\0\xff\x01 f 1 2\n", 9), 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Read(c.text).FaceCount(), c.faces);
+    const ModelData model = Read(c.text);
+    EXPECT_EQ(model.FaceCount(), c.faces);
+    EXPECT_EQ(model.problem, c.problem);
+    // The same from a text read in parts: the part the face is in finds its line.
+    if (c.faces > 0) {
+      EXPECT_EQ(ReadObjInParts(BytesOf(c.text), 3).problem, c.problem);
+    }
   }
   // A coordinate beyond a float reads as 0.
   const ModelData far = Read("v 1e39 2 3\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
@@ -325,14 +347,15 @@ TEST(ReadStl, SolidsLoopsAndDamage) {
     const char* name;
     Bytes bytes;
     std::size_t faces;
+    std::string problem = {};  // the first triangle left out, or why there are none
   };
   Bytes nanStl = BinaryStl(kSquareTriangles);
   const float nan = std::nanf("");
   std::memcpy(&nanStl[84 + 12], &nan, 4);
   const std::vector<Case> cases = {
       {"binary", BinaryStl(kSquareTriangles), 2},
-      {"binary with a NaN corner", nanStl, 1},
-      {"binary of no faces", BinaryStl({}), 0},
+      {"binary with a NaN corner", nanStl, 1, "triangle 0 has a corner that is not a finite point"},
+      {"binary of no faces", BinaryStl({}), 0, "holds no triangles"},
       {"ASCII", BytesOf(AsciiStl(kSquareTriangles)), 2},
       {"several solids", BytesOf(AsciiStl(kSquareTriangles, "a") + AsciiStl(kSquareTriangles)), 4},
       {"upper case and CR LF",
@@ -347,18 +370,21 @@ TEST(ReadStl, SolidsLoopsAndDamage) {
        BytesOf("solid q\nfacet outer loop vertex 0 0 0 vertex 1 0 0 "
                "endloop endfacet\n" +
                facet),
-       1},
+       1, "facet 0 has fewer than three vertices"},
       {"a malformed vertex",
        BytesOf("solid q\nfacet outer loop vertex 0 x 0 vertex 1 0 0 "
                "vertex 0 1 0 endloop endfacet\n" +
                facet),
-       1},
-      {"truncated inside a loop", BytesOf("solid q\n" + facet + facet.substr(0, 60)), 1},
+       1, "facet 0 has a vertex that is not three numbers"},
+      {"truncated inside a loop", BytesOf("solid q\n" + facet + facet.substr(0, 60)), 1,
+       "facet 1 has fewer than three vertices"},
       {"no endsolid, no last line break", BytesOf("solid q\n" + facet + facet), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Read(c.bytes).FaceCount(), c.faces);
+    const ModelData model = Read(c.bytes);
+    EXPECT_EQ(model.FaceCount(), c.faces);
+    EXPECT_EQ(model.problem, c.problem);
   }
   // A loop of a U's corners is cut inside its outline: no triangle over its notch, though a fan
   // from its first corner would cover it.
@@ -420,7 +446,8 @@ TEST(ReadGltf, NodesTransformsModesAndAccessors) {
     const char* name;
     std::function<void(Json&)> edit;
     std::size_t faces;
-    float firstX = 0;  // the first vertex's x
+    float firstX = 0;          // the first vertex's x
+    std::string problem = {};  // why there are no faces, or the first triangle left out
   };
   const std::vector<Case> cases = {
       {"as written", [](Json&) {}, 2},
@@ -460,7 +487,8 @@ TEST(ReadGltf, NodesTransformsModesAndAccessors) {
       // 0 1 2 0 2 3 stay 012, 102 and 032; of the fan 120 and 230.
       {"a strip", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 5; }, 3},
       {"a fan", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 6; }, 2},
-      {"lines have no faces", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 1; }, 0},
+      {"lines have no faces", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 1; }, 0, 0,
+       "its default scene holds no triangles"},
       {"no indices", [](Json& j) { j["meshes"][0]["primitives"][0].erase("indices"); }, 1},
       {"8-bit indices in 16-bit room",
        [](Json& j) {
@@ -480,12 +508,14 @@ TEST(ReadGltf, NodesTransformsModesAndAccessors) {
        },
        2, 1},
       {"an index past the vertices drops its triangle",
-       [](Json& j) { j["accessors"][0]["count"] = 3; }, 1},
+       [](Json& j) { j["accessors"][0]["count"] = 3; }, 1, 0,
+       "mesh 0, primitive 0: triangle 1 names vertex 3 of 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ModelData model = ReadEdited(c.edit);
     EXPECT_EQ(model.FaceCount(), c.faces);
+    EXPECT_EQ(model.problem, c.problem);
     if (c.faces) {
       EXPECT_EQ(model.positions[0], c.firstX);
     }
@@ -521,6 +551,7 @@ TEST(ReadGltf, ALargeMeshKeepsItsTrianglesInOrderWhereSomeAreDropped) {
         GltfMesh(xyz, faces));
     ASSERT_EQ(model.indices.size(), expected.size());
     EXPECT_EQ(model.smoothing.size(), expected.size() / 3);
+    EXPECT_EQ(model.problem, "mesh 0, primitive 0: triangle 0 names vertex 200002 of 200002");
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const std::uint32_t want = expected[mirrored && i % 3 ? i + 3 - 2 * (i % 3) : i];
       if (model.indices[i] != want) {
@@ -544,31 +575,61 @@ TEST(ReadGltf, ZerosKeepTheSignsTheyAlwaysHad) {
 }
 
 TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
-  const std::vector<std::pair<const char*, std::function<void(Json&)>>> cases = {
-      {"glTF 1", [](Json& j) { j["asset"]["version"] = "1.0"; }},
-      {"a node that is its own child", [](Json& j) { j["nodes"][0]["children"] = {0}; }},
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> edit;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"glTF 1", [](Json& j) { j["asset"]["version"] = "1.0"; },
+       "glTF 1.0 is not supported, only 2"},
+      {"a node that is its own child", [](Json& j) { j["nodes"][0]["children"] = {0}; },
+       "node 0 is reached twice in the scene"},
       {"a node reached twice",
        [](Json& j) {
          j["nodes"] = Json::array({{{"children", {2}}}, {{"children", {2}}}, {{"mesh", 0}}});
          j["scenes"][0]["nodes"] = {0, 1};
-       }},
+       },
+       "node 2 is reached twice in the scene"},
       {"a cycle below the root",
        [](Json& j) {
          j["nodes"] = Json::array({{{"children", {1}}}, {{"children", {2}}}, {{"children", {1}}}});
-       }},
-      {"a child that names no node", [](Json& j) { j["nodes"][0]["children"] = {7}; }},
-      {"a mesh that names nothing", [](Json& j) { j["nodes"][0]["mesh"] = 3; }},
+       },
+       "node 1 is reached twice in the scene"},
+      {"a child that names no node", [](Json& j) { j["nodes"][0]["children"] = {7}; },
+       "node 0's child 7 does not exist"},
+      {"a child that is no number", [](Json& j) { j["nodes"][0]["children"] = {"x"}; },
+       "node 0's child is not a number"},
+      {"a scene that names nothing", [](Json& j) { j["scene"] = 4; },
+       "the file's scene 4 does not exist"},
+      {"a mesh that names nothing", [](Json& j) { j["nodes"][0]["mesh"] = 3; },
+       "node 0's mesh 3 does not exist"},
       {"a matrix of 15 numbers",
        [](Json& j) {
          j["nodes"][0]["matrix"] = Json::array({1, 0});
-       }},
-      {"an accessor past its view", [](Json& j) { j["accessors"][0]["count"] = 5; }},
-      {"an offset past its view", [](Json& j) { j["accessors"][0]["byteOffset"] = 1000; }},
-      {"a view past its buffer", [](Json& j) { j["bufferViews"][0]["byteLength"] = 100000; }},
-      {"a stride below the element", [](Json& j) { j["bufferViews"][0]["byteStride"] = 4; }},
-      {"a buffer longer than the chunk", [](Json& j) { j["buffers"][0]["byteLength"] = 9999; }},
-      {"float indices", [](Json& j) { j["accessors"][1]["componentType"] = 5126; }},
-      {"positions of two components", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }},
+       },
+       "node 0's matrix is malformed"},
+      {"an accessor past its view", [](Json& j) { j["accessors"][0]["count"] = 5; },
+       "accessor 0 runs past the end of buffer view 0"},
+      {"an accessor that does not exist",
+       [](Json& j) { j["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = 7; },
+       "accessor 7 does not exist"},
+      {"an offset past its view", [](Json& j) { j["accessors"][0]["byteOffset"] = 1000; },
+       "accessor 0 runs past the end of buffer view 0"},
+      {"a view past its buffer", [](Json& j) { j["bufferViews"][0]["byteLength"] = 100000; },
+       "buffer view 0 runs past the end of buffer 0"},
+      {"a stride below the element", [](Json& j) { j["bufferViews"][0]["byteStride"] = 4; },
+       "buffer view 0's byteStride is less than accessor 0's elements of 12 bytes"},
+      {"a buffer longer than the chunk", [](Json& j) { j["buffers"][0]["byteLength"] = 9999; },
+       "buffer 0 holds 60 bytes, not the 9999 it says"},
+      {"float indices",
+       [](Json& j) {
+         j["accessors"][1]["componentType"] = 5126;
+         j["accessors"][1]["count"] = 3;
+       },
+       "mesh 0, primitive 0: indices accessor 1 is not of unsigned integers"},
+      {"positions of two components", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; },
+       "mesh 0, primitive 0: POSITION accessor 0 is not VEC3"},
       {"a sparse index past the count",
        [](Json& j) {
          j["accessors"][0]["sparse"] = {
@@ -577,38 +638,49 @@ TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
              {"values", {{"bufferView", 0}}}};
          j["bufferViews"][1]["byteOffset"] = 48;  // the indices' first byte is 0, then 1, 2
          j["accessors"][0]["count"] = 1;
-       }},
+       },
+       "accessor 0's sparse index 1 is past its 1 elements"},
       {"zeros beyond the file's size",
        [](Json& j) {
          j["accessors"][0].erase("bufferView");
          j["accessors"][0]["count"] = 100000000;
-       }},
+       },
+       "accessor 0 has 100000000 elements, more than the file's bytes"},
       {"Draco",
        [](Json& j) {
          j["extensionsRequired"] = {"KHR_draco_mesh_compression"};
          j["meshes"][0]["primitives"][0]["extensions"]["KHR_draco_mesh_compression"] =
              Json::object();
-       }},
-      {"meshopt", [](Json& j) { j["extensionsUsed"] = {"EXT_meshopt_compression"}; }},
-      {"a buffer file outside", [](Json& j) { j["buffers"][0]["uri"] = "/etc/passwd"; }},
-      {"a buffer of another scheme", [](Json& j) { j["buffers"][0]["uri"] = "http://x/y.bin"; }},
+       },
+       "Draco compression is not supported"},
+      {"meshopt", [](Json& j) { j["extensionsUsed"] = {"EXT_meshopt_compression"}; },
+       "meshopt compression is not supported"},
+      {"a buffer file outside", [](Json& j) { j["buffers"][0]["uri"] = "/etc/passwd"; },
+       "buffer 0 (\"/etc/passwd\") is outside the model's folder"},
+      {"a buffer of another scheme", [](Json& j) { j["buffers"][0]["uri"] = "http://x/y.bin"; },
+       "buffer 0 (\"http://x/y.bin\") is outside the model's folder"},
+      {"points only", [](Json& j) { j["meshes"][0]["primitives"][0]["mode"] = 0; },
+       "its default scene holds no triangles"},
   };
-  for (const auto& [name, edit] : cases) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ReadEdited(edit).FaceCount(), 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = ReadEdited(c.edit);
+    EXPECT_EQ(model.FaceCount(), 0u);
+    EXPECT_EQ(model.problem, c.problem);
   }
   // JSON nested deeper than allowed, malformed JSON, a truncated file.
   std::string deep = "{\"asset\":{\"version\":\"2.0\"},\"x\":";
   for (int i = 0; i < kMaxGltfJsonDepth; ++i) deep += "[";
-  EXPECT_EQ(Read(deep).FaceCount(), 0u);
-  EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, ")).FaceCount(), 0u);
+  EXPECT_EQ(Read(deep).problem, "its JSON nests deeper than 64 levels");
+  EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, ")).problem,
+            "its JSON is malformed at byte 31");
   const Bytes glb = Glb(GltfMesh(kSquare, kSquareFaces));
   for (std::size_t n = 0; n < glb.size(); n += 7) Read(Bytes(glb.begin(), glb.begin() + n));
   // A binary file's total length shorter than its own header.
   Bytes shortTotal = glb;
   shortTotal[8] = 4;
   shortTotal[9] = shortTotal[10] = shortTotal[11] = 0;
-  EXPECT_EQ(Read(shortTotal).FaceCount(), 0u);
+  EXPECT_EQ(Read(shortTotal).problem, "its header gives a length of 4 bytes");
 }
 
 TEST(ModelFormats, AModelBeyondTheBudgetIsRefusedBeforeItIsRead) {
@@ -617,12 +689,27 @@ TEST(ModelFormats, AModelBeyondTheBudgetIsRefusedBeforeItIsRead) {
            {"STL", BinaryStl(kSquareTriangles)},
            {"glTF", Glb(GltfMesh(kSquare, kSquareFaces))}}) {
     SCOPED_TRACE(name);
-    bool overBudget = false;
-    EXPECT_EQ(ReadModel(bytes, {}, 100, &overBudget).FaceCount(), 0u);
-    EXPECT_TRUE(overBudget);
-    EXPECT_EQ(ReadModel(bytes, {}, 1 << 20, &overBudget).FaceCount(), 2u);
-    EXPECT_FALSE(overBudget);
+    const ModelData refused = ReadModel(bytes, {}, 100);
+    EXPECT_EQ(refused.FaceCount(), 0u);
+    EXPECT_TRUE(refused.problem.starts_with("needs ")) << refused.problem;
+    EXPECT_TRUE(refused.problem.ends_with(" of memory, more than the 100 bytes a model may take"))
+        << refused.problem;
+    const ModelData read = ReadModel(bytes, {}, 1 << 20);
+    EXPECT_EQ(read.FaceCount(), 2u);
+    EXPECT_EQ(read.problem, "");
   }
+}
+
+TEST(ModelFormats, SizesAreToldInTheUnitThatFits) {
+  const std::pair<std::uint64_t, const char*> cases[] = {{0, "0 bytes"},
+                                                         {1023, "1023 bytes"},
+                                                         {1024, "1 KiB"},
+                                                         {12 * 1024, "12 KiB"},
+                                                         {7 << 19, "3.5 MiB"},
+                                                         {(10 << 20) - 1, "10 MiB"},
+                                                         {kMaxModelFileBytes, "1 GiB"},
+                                                         {std::uint64_t{3} << 40, "3 TiB"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(SizeText(bytes), text) << bytes;
 }
 
 TEST(ModelFormats, RandomDamageIsSane) {

@@ -83,6 +83,11 @@ std::optional<FileTime> HostLinux::FileModified(std::string_view path) const {
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+void HostLinux::ReportModelProblem(std::string_view path, std::string_view problem) {
+  std::fprintf(stderr, "kordava: %.*s: %.*s\n", static_cast<int>(path.size()), path.data(),
+               static_cast<int>(problem.size()), problem.data());
+}
+
 void HostLinux::DoFatal(std::string_view message) {
   std::fprintf(stderr, "kordava: %.*s\n", static_cast<int>(message.size()), message.data());
   std::exit(1);

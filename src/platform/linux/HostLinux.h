@@ -39,6 +39,8 @@ class HostLinux : public Host {
   bool IsPresentFile(std::string_view path) const override;
   std::optional<std::int64_t> FileLength(std::string_view path) const override;
   std::optional<FileTime> FileModified(std::string_view path) const override;
+  // "kordava: model.gltf: accessor 7 does not exist" on stderr.
+  void ReportModelProblem(std::string_view path, std::string_view problem) override;
 
  protected:
   void DoFatal(std::string_view message) override;

@@ -47,6 +47,8 @@ class HostWin32 final : public Host {
   bool IsPresentFile(std::string_view path) const override;
   std::optional<std::int64_t> FileLength(std::string_view path) const override;
   std::optional<FileTime> FileModified(std::string_view path) const override;
+  // A GUI program has no terminal: the saver and the dialog show what they always showed.
+  void ReportModelProblem(std::string_view, std::string_view) override {}
 
  private:
   // Puts up a message box where it is seen, clearing the screen for it; a fatal box, and any
