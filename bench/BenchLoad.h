@@ -26,7 +26,7 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
+#include "engine/models/ModelFile.h"
 
 extern char** environ;
 

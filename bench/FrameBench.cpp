@@ -19,8 +19,8 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
-#include "engine/Picture.h"
+#include "engine/models/ModelFile.h"
+#include "engine/pictures/Picture.h"
 
 using namespace kordava;
 

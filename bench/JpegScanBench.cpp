@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/JpegScan.h"
-#include "engine/Picture.h"
+#include "engine/pictures/JpegScan.h"
+#include "engine/pictures/Picture.h"
 
 namespace {
 

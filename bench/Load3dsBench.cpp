@@ -28,7 +28,7 @@
 #include "BenchModels.h"
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
-#include "engine/ModelFile.h"
+#include "engine/models/ModelFile.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "BenchLoad.h"
 #include "BenchModels.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
+#include "engine/models/ModelFile.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "FakeHost.h"
 #include "engine/Engine3D.h"
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 #include "saver/SaverScene.h"
 
 extern char** environ;

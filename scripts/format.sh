@@ -19,7 +19,7 @@ done
 # looked up beside the including file first and so would slip past it.
 if climbing="$(grep -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(.*/)?\.\.?/' "${files[@]}")"; then
   printf 'include outside the line of folders: %s\n' "$climbing" >&2
-  echo 'write it from the folder of src/ it lives in ("engine/Picture.h")' >&2
+  echo 'write it from the folder of src/ it lives in ("engine/pictures/Picture.h")' >&2
   exit 1
 fi
 if ((${#unformatted[@]})); then

@@ -16,12 +16,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/SystemMemory.h"
 #include "engine/FpsText.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
-#include "engine/Picture.h"
-#include "engine/SystemMemory.h"
+#include "engine/models/ModelFile.h"
+#include "engine/pictures/Picture.h"
 
 namespace kordava {
 namespace {

@@ -130,8 +130,8 @@ class Mesh3D {
   // the model's texture coordinates. `stage` and `b` are unused.
   void SetReflection(std::int16_t on, std::int32_t stage, std::int16_t b);
   // Reads every mesh of a model file into this mesh, replacing what it held: 3DS, OBJ, STL or
-  // glTF 2.0, recognised by its content (engine/ModelFile.h). 3DS and STL models are taken as Z
-  // up, glTF and OBJ as Y up with their front towards +Z, and turned to stand Z up as 3DS ones
+  // glTF 2.0, recognised by its content (engine/models/ModelFile.h). 3DS and STL models are taken
+  // as Z up, glTF and OBJ as Y up with their front towards +Z, and turned to stand Z up as 3DS ones
   // do, so SetOrientation(-90, 0, 0) shows any of them upright, front to the camera. A path
   // that names no file or an unreadable file gives an empty mesh. Flags (-1 true, 0 false):
   //   `lightmaps`  unused;

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <utility>
 
+#include "base/SystemMemory.h"
 #include "engine/Parallel.h"
-#include "engine/SystemMemory.h"
 
 namespace kordava {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ModelData.h"
+#include "engine/models/ModelData.h"
 
 namespace kordava {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/SystemMemory.h"
+#include "base/SystemMemory.h"
 
 namespace kordava {
 

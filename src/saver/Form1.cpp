@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ModelFile.h"
-#include "engine/Picture.h"
+#include "engine/models/ModelFile.h"
+#include "engine/pictures/Picture.h"
 
 namespace kordava {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
+#include "engine/models/Model3ds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kordava;

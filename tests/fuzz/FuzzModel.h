@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "engine/MeshGeometry.h"
-#include "engine/ModelGltf.h"
-#include "engine/ModelObj.h"
-#include "engine/ModelStl.h"
+#include "engine/models/ModelGltf.h"
+#include "engine/models/ModelObj.h"
+#include "engine/models/ModelStl.h"
 
 namespace kordava::fuzz {
 

@@ -1,7 +1,7 @@
 // libFuzzer target: picture decoding with its size checks, and the shrinking for OpenGL.
 #include <cstdlib>
 
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kordava;

@@ -1,7 +1,7 @@
 // Where a glTF buffer's URI may lead, by its text alone.
 #include <gtest/gtest.h>
 
-#include "engine/BufferPath.h"
+#include "engine/models/BufferPath.h"
 
 namespace kordava {
 namespace {

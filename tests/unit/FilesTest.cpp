@@ -11,10 +11,10 @@
 #include <future>
 
 #include "WriterModels.h"
-#include "engine/Files.h"
-#include "engine/MappedFile.h"
-#include "engine/ModelFile.h"
-#include "engine/Picture.h"
+#include "base/Files.h"
+#include "base/MappedFile.h"
+#include "engine/models/ModelFile.h"
+#include "engine/pictures/Picture.h"
 
 namespace kordava {
 namespace {

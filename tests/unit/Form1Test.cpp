@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "FakeHost.h"
-#include "engine/ModelFile.h"
+#include "engine/models/ModelFile.h"
 #include "saver/Form1.h"
 
 namespace kordava {

@@ -4,8 +4,8 @@
 
 #include "TracedFiles.h"
 #include "WriterModels.h"
-#include "engine/ModelFile.h"
-#include "engine/ModelGltf.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/ModelGltf.h"
 
 namespace kordava {
 namespace {

@@ -12,9 +12,9 @@
 
 #include "Writer3ds.h"
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
-#include "engine/ModelFile.h"
 #include "engine/Parallel.h"
+#include "engine/models/Model3ds.h"
+#include "engine/models/ModelFile.h"
 
 namespace kordava {
 namespace {

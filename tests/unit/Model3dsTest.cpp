@@ -8,8 +8,8 @@
 #include "Writer3ds.h"
 #include "engine/Engine3D.h"
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
-#include "engine/ModelFile.h"
+#include "engine/models/Model3ds.h"
+#include "engine/models/ModelFile.h"
 
 namespace kordava {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "WriterModels.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
-#include "engine/ModelGltf.h"
-#include "engine/ModelObj.h"
-#include "engine/ModelStl.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/ModelGltf.h"
+#include "engine/models/ModelObj.h"
+#include "engine/models/ModelStl.h"
 
 namespace kordava {
 namespace {

@@ -10,7 +10,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 
 namespace kordava {
 namespace {

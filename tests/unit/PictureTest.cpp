@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 
 namespace kordava {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Polygon.h"
+#include "engine/models/Polygon.h"
 
 namespace kordava {
 namespace {

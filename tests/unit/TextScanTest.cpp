@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "engine/TextScan.h"
+#include "engine/models/TextScan.h"
 
 namespace kordava {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "engine/MappedFile.h"
+#include "base/MappedFile.h"
 
 namespace kordava {
 

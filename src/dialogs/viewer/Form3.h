@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "dialogs/ControlState.h"
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 #include "platform/Host.h"
 #include "settings/Settings.h"
 

@@ -1,4 +1,4 @@
-// MappedFile for the native build, over mmap.
+// MappedFile on POSIX systems, over mmap.
 #include <fcntl.h>
 #include <sys/mman.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/FilesStd.h"
-#include "engine/MappedFile.h"
+#include "base/FilesPosix.h"
+#include "base/MappedFile.h"
 
 namespace kordava {
 namespace {

@@ -3,7 +3,7 @@
 // (vertices, faces > smoothing groups, texture coordinates) matters here; everything else is
 // skipped by its length. That path fixes the depth of the walk (there is no recursion, whatever
 // the nesting in a file), and runs of chunks are stepped over in loops.
-#include "engine/Model3ds.h"
+#include "engine/models/Model3ds.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,10 +13,10 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/SystemMemory.h"
 #include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
-#include "engine/ModelFile.h"
-#include "engine/SystemMemory.h"
+#include "engine/models/ModelFile.h"
 
 namespace kordava {
 namespace {

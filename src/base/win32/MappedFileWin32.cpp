@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/MappedFile.h"
+#include "base/win32/FilesWin32.h"
 #include "base/win32/Unicode.h"
-#include "engine/MappedFile.h"
-#include "engine/win32/FilesWin32.h"
 
 namespace kordava {
 namespace {

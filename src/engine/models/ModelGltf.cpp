@@ -1,7 +1,7 @@
 // The glTF reader. The JSON is parsed once into a document; the default scene's nodes are walked
 // into a list of primitives with their world transforms, whose counts decide the budget; then
 // every primitive's accessors are read straight into the model's lists.
-#include "engine/ModelGltf.h"
+#include "engine/models/ModelGltf.h"
 
 #include <algorithm>
 #include <array>
@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/BufferPath.h"
+#include "base/MappedFile.h"
+#include "base/SystemMemory.h"
 #include "engine/LittleEndian.h"
-#include "engine/MappedFile.h"
-#include "engine/ModelFile.h"
 #include "engine/Parallel.h"
-#include "engine/SystemMemory.h"
+#include "engine/models/BufferPath.h"
+#include "engine/models/ModelFile.h"
 
 namespace kordava {
 namespace {

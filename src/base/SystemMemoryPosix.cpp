@@ -1,4 +1,4 @@
-// The machine's memory and processors for the native build.
+// The machine's memory and processors on POSIX systems.
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "engine/SystemMemory.h"
+#include "base/SystemMemory.h"
 
 namespace kordava {
 

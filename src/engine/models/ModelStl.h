@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/ModelData.h"
+#include "engine/models/ModelData.h"
 
 namespace kordava {
 

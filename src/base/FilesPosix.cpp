@@ -1,5 +1,5 @@
-// ReadWholeFile for the native build (narrow paths are UTF-8 there).
-#include "engine/FilesStd.h"
+// ReadWholeFile on POSIX systems (narrow paths are UTF-8 there).
+#include "base/FilesPosix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "engine/Files.h"
+#include "base/Files.h"
 
 namespace kordava {
 

@@ -1,7 +1,7 @@
 // Ear clipping in the polygon's plane. A polygon that touches itself (a ring given as one polygon
 // through a bridge there and back, corners on the same spot) is cut as well as a simple one: a
 // corner on the spot of an ear's corner blocks the ear only when one of its edges goes into it.
-#include "engine/Polygon.h"
+#include "engine/models/Polygon.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The STL reader: binary faces are read in place; ASCII is read word by word, "vertex" and its
 // three numbers gathered into loops that "endloop" (or the next facet, or the end) closes.
-#include "engine/ModelStl.h"
+#include "engine/models/ModelStl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/SystemMemory.h"
 #include "engine/LittleEndian.h"
-#include "engine/ModelFile.h"
 #include "engine/Parallel.h"
-#include "engine/Polygon.h"
-#include "engine/SystemMemory.h"
-#include "engine/TextScan.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/Polygon.h"
+#include "engine/models/TextScan.h"
 
 namespace kordava {
 namespace {

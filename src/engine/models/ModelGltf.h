@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "engine/ModelData.h"
+#include "engine/models/ModelData.h"
 
 namespace kordava {
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <thread>
 
-#include "engine/SystemMemory.h"
+#include "base/SystemMemory.h"
 
 namespace kordava {
 

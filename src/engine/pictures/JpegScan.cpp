@@ -1,6 +1,6 @@
 // The scan walk: the decoder's reading of a JPG replayed without decoding pixels, to find reads
 // that would run past the end of a scan's data.
-#include "engine/JpegScan.h"
+#include "engine/pictures/JpegScan.h"
 
 #include <algorithm>
 #include <climits>

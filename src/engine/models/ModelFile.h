@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ModelData.h"
+#include "engine/models/ModelData.h"
 
 namespace kordava {
 

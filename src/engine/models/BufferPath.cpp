@@ -1,5 +1,5 @@
 // The buffer URI check: percent-decoding, then segment by segment.
-#include "engine/BufferPath.h"
+#include "engine/models/BufferPath.h"
 
 #include <algorithm>
 #include <vector>

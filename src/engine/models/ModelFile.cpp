@@ -1,18 +1,18 @@
 // Model files: the format by content, the reader for it, and the memory budget.
-#include "engine/ModelFile.h"
+#include "engine/models/ModelFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
-#include "engine/MappedFile.h"
+#include "base/MappedFile.h"
+#include "base/SystemMemory.h"
 #include "engine/MeshGeometry.h"
-#include "engine/Model3ds.h"
-#include "engine/ModelGltf.h"
-#include "engine/ModelObj.h"
-#include "engine/ModelStl.h"
 #include "engine/Parallel.h"
-#include "engine/SystemMemory.h"
+#include "engine/models/Model3ds.h"
+#include "engine/models/ModelGltf.h"
+#include "engine/models/ModelObj.h"
+#include "engine/models/ModelStl.h"
 
 namespace kordava {
 namespace {

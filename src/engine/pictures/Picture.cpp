@@ -1,7 +1,7 @@
 // Picture decoding over stb_image (and our own for BMPs with a palette), with the dimensions
 // checked first: each format is recognised by its own header, and its header's size is weighed
 // against the bytes that carry its pixels.
-#include "engine/Picture.h"
+#include "engine/pictures/Picture.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "engine/Files.h"
-#include "engine/JpegScan.h"
+#include "base/Files.h"
 #include "engine/LittleEndian.h"
+#include "engine/pictures/JpegScan.h"
 
 namespace kordava {
 namespace {

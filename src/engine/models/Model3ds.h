@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/ModelData.h"
+#include "engine/models/ModelData.h"
 
 namespace kordava {
 

@@ -1,4 +1,4 @@
-// The native build's way of opening a file for reading, shared by ReadWholeFile and MappedFile.
+// How POSIX systems open a file for reading, shared by ReadWholeFile and MappedFile.
 #pragma once
 
 #include <cstdint>

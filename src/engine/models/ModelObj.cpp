@@ -5,7 +5,7 @@
 // third, again side by side, marks the polygons that cannot be drawn and cuts those a fan would
 // not fill; the last turns each polygon's corners into the model's vertices (one per distinct
 // v/vt/vn triple, numbered in the order of first use) and triangles.
-#include "engine/ModelObj.h"
+#include "engine/models/ModelObj.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ModelFile.h"
+#include "base/SystemMemory.h"
 #include "engine/Parallel.h"
-#include "engine/Polygon.h"
-#include "engine/SystemMemory.h"
-#include "engine/TextScan.h"
+#include "engine/models/ModelFile.h"
+#include "engine/models/Polygon.h"
+#include "engine/models/TextScan.h"
 
 namespace kordava {
 namespace {
