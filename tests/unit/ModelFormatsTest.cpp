@@ -674,6 +674,9 @@ TEST(ReadGltf, UnreadableFilesGiveAnEmptyModel) {
   EXPECT_EQ(Read(deep).problem, "its JSON nests deeper than 64 levels");
   EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, ")).problem,
             "its JSON is malformed at byte 31");
+  // The parser stops on a number beyond a double with an error of another kind.
+  EXPECT_EQ(Read(std::string("{\"asset\": {\"version\": \"2.0\"}, \"x\": 1e999}")).problem,
+            "its JSON is malformed");
   const Bytes glb = Glb(GltfMesh(kSquare, kSquareFaces));
   for (std::size_t n = 0; n < glb.size(); n += 7) Read(Bytes(glb.begin(), glb.begin() + n));
   // A binary file's total length shorter than its own header.

@@ -670,6 +670,9 @@ std::string JsonProblem(Bytes json) {
     const Json parsed = Json::parse(json.begin(), json.end());
   } catch (const Json::parse_error& error) {
     return "its JSON is malformed at byte " + Number(error.byte);
+  } catch (const Json::exception&) {
+    // A number beyond a double's range stops the parser with another of its errors.
+    return "its JSON is malformed";
   }
   return "its JSON is not an object";
 }
