@@ -18,7 +18,7 @@
 #include "FakeHost.h"
 #include "engine/Engine3D.h"
 #include "engine/pictures/Picture.h"
-#include "saver/SaverScene.h"
+#include "saver/Form1Scene.h"
 
 extern char** environ;
 

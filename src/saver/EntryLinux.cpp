@@ -15,8 +15,8 @@
 #include "platform/linux/HostX11.h"
 #include "platform/linux/WindowX11.h"
 #include "saver/EntryWayland.h"
+#include "saver/Form1Scene.h"
 #include "saver/Form1X11.h"
-#include "saver/SaverScene.h"
 #include "settings/Flags.h"
 
 using namespace kordava;

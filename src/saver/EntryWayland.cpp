@@ -13,8 +13,8 @@
 #include "platform/linux/ConfigFileLinux.h"
 #include "platform/wayland/HostWayland.h"
 #include "platform/wayland/IdleTimer.h"
+#include "saver/Form1Scene.h"
 #include "saver/Form1Wayland.h"
-#include "saver/SaverScene.h"
 
 extern char** environ;
 

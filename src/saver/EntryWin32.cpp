@@ -10,8 +10,8 @@
 #include "dialogs/settings/Form2Win32.h"
 #include "dialogs/viewer/Form3Win32.h"
 #include "platform/win32/HostWin32.h"
+#include "saver/Form1Scene.h"
 #include "saver/Form1Win32.h"
-#include "saver/SaverScene.h"
 
 using namespace kordava;
 

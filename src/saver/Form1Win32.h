@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/win32/Window.h"
-#include "saver/SaverScene.h"
+#include "saver/Form1Scene.h"
 
 namespace kordava {
 

@@ -19,7 +19,7 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
-#include "saver/SaverScene.h"
+#include "saver/Form1Scene.h"
 
 namespace kordava {
 namespace {

@@ -1,5 +1,5 @@
 // The saver's scene set-up, frame loop and shut-down.
-#include "saver/SaverScene.h"
+#include "saver/Form1Scene.h"
 
 namespace kordava {
 

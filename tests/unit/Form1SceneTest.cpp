@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "saver/SaverScene.h"
+#include "saver/Form1Scene.h"
 
 namespace kordava {
 namespace {
