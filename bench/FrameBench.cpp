@@ -19,6 +19,7 @@
 #include "engine/Engine3D.h"
 #include "engine/Gl.h"
 #include "engine/MeshGeometry.h"
+#include "engine/SceneState.h"
 #include "engine/models/ModelFile.h"
 #include "engine/pictures/Picture.h"
 
@@ -92,23 +93,12 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames, bo
                GL_UNSIGNED_BYTE, picture->rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // The engine's own starting state, then what it sets for each draw of a solid textured mesh.
+  SetUpSceneState();
   glEnable(GL_TEXTURE_2D);
-  glClearColor(0, 0, 0, 1);
   glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CW);
-  glEnable(GL_NORMALIZE);
-  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-  const GLfloat ambient[] = {0.25f, 0.25f, 0.25f, 1}, diffuse[] = {0.75f, 0.75f, 0.75f, 1},
-                black[] = {0, 0, 0, 1}, towardsViewer[] = {0, 0, 1, 0}, white[] = {1, 1, 1, 1};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, black);
-  glLightfv(GL_LIGHT0, GL_POSITION, towardsViewer);
-  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
-  glEnable(GL_LIGHT0);
+  const GLfloat white[] = {1, 1, 1, 1};
   glEnable(GL_LIGHTING);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
   glViewport(0, 0, kWidth, kHeight);
