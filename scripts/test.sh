@@ -36,4 +36,6 @@ trap kordava_wine_stop EXIT
 kordava_display
 kordava_wine_prefix
 kordava_wine_start
-ctest --preset windows
+# A test whose process wine fails to start ends in no time with no output at all (seen once in
+# many runs on a busy machine); it is run once more, and a real failure fails twice.
+ctest --preset windows --repeat until-pass:2
