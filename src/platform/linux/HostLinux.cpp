@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/linux/StopSignals.h"
+
 namespace kordava {
 namespace {
 
@@ -88,9 +90,16 @@ void HostLinux::ReportModelProblem(std::string_view path, std::string_view probl
                static_cast<int>(problem.size()), problem.data());
 }
 
+// The process ends by itself: a stop signal no longer cuts its last steps short.
+void HostLinux::EndNow(int exitCode) {
+  std::fflush(nullptr);
+  StopSignalsHandled();
+  std::exit(exitCode);
+}
+
 void HostLinux::DoFatal(std::string_view message) {
   std::fprintf(stderr, "kordava: %.*s\n", static_cast<int>(message.size()), message.data());
-  std::exit(1);
+  EndNow(1);
 }
 
 }  // namespace kordava

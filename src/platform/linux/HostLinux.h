@@ -43,7 +43,11 @@ class HostLinux : public Host {
   void ReportModelProblem(std::string_view path, std::string_view problem) override;
 
  protected:
+  // A message on stderr, then the end with code 1.
   void DoFatal(std::string_view message) override;
+  // Flushes the output and ends the process with `exitCode`; what the platform had open is
+  // closed by then.
+  [[noreturn]] void EndNow(int exitCode);
 
  private:
   SettingsStore& store_;

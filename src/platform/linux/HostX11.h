@@ -25,7 +25,6 @@ class HostX11 final : public HostLinux {
 
  protected:
   void DoEndProcess(int exitCode) override;
-  void DoFatal(std::string_view message) override;
 
  private:
   WindowX11& window_;

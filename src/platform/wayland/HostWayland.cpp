@@ -1,11 +1,6 @@
 // The Linux saver's Host on Wayland.
 #include "platform/wayland/HostWayland.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "platform/linux/StopSignals.h"
-
 namespace kordava {
 
 void HostWayland::PumpEvents() {
@@ -27,15 +22,7 @@ void HostWayland::WaitForEvents(std::chrono::steady_clock::duration timeout) {
 // The engine is released by now: the surfaces go, and the compositor hears it before the end.
 void HostWayland::DoEndProcess(int exitCode) {
   surfaces_.Close();
-  std::fflush(nullptr);
-  StopSignalsHandled();
-  std::exit(exitCode);
-}
-
-// A fatal error ends the process by itself: a stop signal no longer cuts it short.
-void HostWayland::DoFatal(std::string_view message) {
-  StopSignalsHandled();
-  HostLinux::DoFatal(message);
+  EndNow(exitCode);
 }
 
 }  // namespace kordava

@@ -29,7 +29,6 @@ class HostWayland final : public HostLinux {
 
  protected:
   void DoEndProcess(int exitCode) override;
-  void DoFatal(std::string_view message) override;
 
  private:
   WaylandClient& client_;
