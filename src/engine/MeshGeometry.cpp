@@ -375,7 +375,7 @@ void Faceted(MeshArrays& out, std::size_t threads, Progress& progress) {
 
 void ToLeftHanded(ModelData& model) {
   // A vertex is far less work than a face.
-  InParallel(model.VertexCount(), ThreadsFor(model.VertexCount() / 16),
+  InParallel(model.VertexCount(), ThreadsFor(model.VertexCount(), Work::kVertices),
              [&](std::size_t begin, std::size_t end, std::size_t) {
                for (std::size_t v = begin; v < end; ++v) {
                  model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
@@ -383,7 +383,7 @@ void ToLeftHanded(ModelData& model) {
                    model.normals[v * 3 + 1] = -model.normals[v * 3 + 1];
                }
              });
-  InParallel(model.FaceCount(), ThreadsFor(model.FaceCount() / 16),
+  InParallel(model.FaceCount(), ThreadsFor(model.FaceCount(), Work::kVertices),
              [&](std::size_t begin, std::size_t end, std::size_t) {
                for (std::size_t f = begin; f < end; ++f)
                  std::swap(model.indices[f * 3 + 1], model.indices[f * 3 + 2]);
@@ -393,7 +393,7 @@ void ToLeftHanded(ModelData& model) {
 void CentreAndFit(ModelData& model, bool fit) {
   const std::size_t vertices = model.VertexCount();
   if (vertices == 0) return;
-  const std::size_t threads = ThreadsFor(vertices / 16);
+  const std::size_t threads = ThreadsFor(vertices, Work::kVertices);
   const float* p = model.positions.data();
   // The box, each thread over its range, then together.
   struct Box {
@@ -452,7 +452,8 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
   out.indices = std::move(model.indices);
   model = {};
   // Where the first slices are drawn while the rest are built, the drawing keeps a processor.
-  const std::size_t threads = std::max<std::size_t>(ThreadsFor(faces) - progress.Slicing(), 1);
+  const std::size_t threads =
+      std::max<std::size_t>(ThreadsFor(faces, Work::kFaces) - progress.Slicing(), 1);
   if (!given.empty() && GivenNormals(given, threads, out.normals)) return out;
   out.normals = std::vector<float>();
   if (!anyGroups && given.empty()) {

@@ -42,18 +42,23 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
     if (error) std::rethrow_exception(error);
 }
 
-// Threads for work worth `useful` of them: as many as the process may run side by side, up to
+// A kind of work, by how much of it is worth a thread of its own: starting a thread costs about as
+// much as preparing ten thousand faces for drawing, and the other kinds are measured against that.
+enum class Work : std::size_t {
+  kFaces = 10000,         // faces given normals and split corners
+  kVertices = 160000,     // vertices moved, turned or measured, indices swapped
+  kStlFacets = 40000,     // binary STL facets read
+  kGltfItems = 50000,     // glTF vertices or triangles placed into the model's lists
+  kObjBytes = 512 << 10,  // bytes of OBJ text read
+};
+
+// Threads for `amount` of work of a kind: as many as the process may run side by side, up to
 // sixteen (beyond them the memory is the limit); one when the work is too small to share or the
 // process has one processor, so that it then runs as serial code does.
-inline std::size_t ThreadsUpTo(std::size_t useful) {
+inline std::size_t ThreadsFor(std::size_t amount, Work kind) {
+  const std::size_t useful = amount / static_cast<std::size_t>(kind);
   if (useful <= 1) return 1;
   return std::clamp<std::size_t>(ProcessorsAvailable(), 1, std::min<std::size_t>(useful, 16));
-}
-
-// Threads for `faces` faces' worth of work: starting one costs about as much as preparing some
-// ten thousand faces.
-inline std::size_t ThreadsFor(std::size_t faces) {
-  return ThreadsUpTo(faces / 10000);
 }
 
 }  // namespace kordava

@@ -442,7 +442,7 @@ TEST(Threads, FollowTheProcessorsTheProcessMayUse) {
       break;
     }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const std::size_t onOne = ProcessorsAvailable(), threads = ThreadsFor(10000000);
+  const std::size_t onOne = ProcessorsAvailable(), threads = ThreadsFor(10000000, Work::kFaces);
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(onOne, 1u);
   EXPECT_EQ(threads, 1u);

@@ -20,13 +20,14 @@ namespace {
 // Y up to Z up, keeping the coordinates right-handed: (x, y, z) becomes (x, -z, y).
 void YUpToZUp(std::vector<float>& xyz) {
   const std::size_t n = xyz.size() / 3;
-  InParallel(n, ThreadsFor(n / 16), [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t i = begin * 3; i < end * 3; i += 3) {
-      const float y = xyz[i + 1], z = xyz[i + 2];
-      xyz[i + 1] = -z;
-      xyz[i + 2] = y;
-    }
-  });
+  InParallel(n, ThreadsFor(n, Work::kVertices),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               for (std::size_t i = begin * 3; i < end * 3; i += 3) {
+                 const float y = xyz[i + 1], z = xyz[i + 2];
+                 xyz[i + 1] = -z;
+                 xyz[i + 2] = y;
+               }
+             });
 }
 
 std::string_view FolderOf(std::string_view path) {

@@ -747,12 +747,6 @@ std::unique_ptr<Loaded> Load(Bytes bytes, std::string_view folder, bool buffers,
 
 // --- Placing the primitives into the model's lists.
 
-// Threads for a pass over `items` vertices or triangles: a thread is worth starting for some
-// fifty thousand of them.
-std::size_t ThreadsForItems(std::size_t items) {
-  return ThreadsFor(items / 5);
-}
-
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
 bool IsIdentity(const Matrix4& m) {
@@ -905,7 +899,7 @@ template <typename Corners>
 std::size_t EmitAll(const Draw& draw, const Corners& corner, const Emit& e, std::uint32_t* out,
                     std::string& problem) {
   const std::size_t triangles = draw.triangles;
-  const std::size_t parts = ThreadsForItems(triangles);
+  const std::size_t parts = ThreadsFor(triangles, Work::kGltfItems);
   std::vector<std::size_t> kept(parts), damaged(parts, SIZE_MAX);
   InParallel(triangles, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::uint32_t* to = out + begin * 3;
@@ -961,7 +955,7 @@ void Append(const Draw& draw, Target& to) {
   const FloatSource n = normals ? SourceOf(*draw.normals, normals) : FloatSource{};
 
   // One pass over the vertices, noting whether any is off at infinity.
-  const std::size_t parts = ThreadsForItems(count);
+  const std::size_t parts = ThreadsFor(count, Work::kGltfItems);
   std::vector<char> allFinite(parts, 1);
   InParallel(count, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     bool finite = true;

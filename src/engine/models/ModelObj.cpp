@@ -242,11 +242,6 @@ void Read(const char* p, const char* end, Scan before, const Lists& lists) {
   }
 }
 
-// Parts for a text of `bytes`: a thread is worth starting for half a megabyte of it.
-std::size_t PartsFor(std::size_t bytes) {
-  return ThreadsUpTo(bytes / (512 << 10));
-}
-
 // The text cut into `parts` parts at line breaks: where each begins, and the end.
 std::vector<const char*> Cut(std::span<const std::uint8_t> bytes, std::size_t parts) {
   const char* begin = reinterpret_cast<const char*>(bytes.data());
@@ -392,11 +387,11 @@ bool LooksLikeObj(std::span<const std::uint8_t> bytes) {
 }
 
 ModelCounts CountObj(std::span<const std::uint8_t> bytes) {
-  return CountsOf(CountParts(bytes, PartsFor(bytes.size())).total);
+  return CountsOf(CountParts(bytes, ThreadsFor(bytes.size(), Work::kObjBytes)).total);
 }
 
 ModelData ReadObj(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
-  return ReadObjInParts(bytes, PartsFor(bytes.size()), memoryBudget);
+  return ReadObjInParts(bytes, ThreadsFor(bytes.size(), Work::kObjBytes), memoryBudget);
 }
 
 ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,

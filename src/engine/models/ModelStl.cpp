@@ -65,21 +65,23 @@ ModelData ReadBinary(std::span<const std::uint8_t> bytes) {
   ResizeInLargePages(model.positions, faces * 9);
   ResizeInLargePages(model.indices, faces * 3);
   std::atomic<bool> anyBad{false};
-  InParallel(faces, ThreadsFor(faces / 4), [&](std::size_t begin, std::size_t end, std::size_t) {
-    bool bad = false;
-    for (std::size_t f = begin; f < end; ++f) {
-      // Each face: its normal (three floats, not used), three corners, a 16-bit attribute.
-      const std::uint8_t* p = bytes.data() + kBinaryHeader + f * kBinaryFace + 12;
-      float* corners = &model.positions[f * 9];
-      for (int k = 0; k < 9; ++k) {
-        corners[k] = FloatAt(p + k * 4);
-        bad = bad || !std::isfinite(corners[k]);
-      }
-      for (std::uint32_t k = 0; k < 3; ++k)
-        model.indices[f * 3 + k] = static_cast<std::uint32_t>(f * 3 + k);
-    }
-    if (bad) anyBad.store(true, std::memory_order_relaxed);
-  });
+  InParallel(faces, ThreadsFor(faces, Work::kStlFacets),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               bool bad = false;
+               for (std::size_t f = begin; f < end; ++f) {
+                 // Each face: its normal (three floats, not used), three corners, a 16-bit
+                 // attribute.
+                 const std::uint8_t* p = bytes.data() + kBinaryHeader + f * kBinaryFace + 12;
+                 float* corners = &model.positions[f * 9];
+                 for (int k = 0; k < 9; ++k) {
+                   corners[k] = FloatAt(p + k * 4);
+                   bad = bad || !std::isfinite(corners[k]);
+                 }
+                 for (std::uint32_t k = 0; k < 3; ++k)
+                   model.indices[f * 3 + k] = static_cast<std::uint32_t>(f * 3 + k);
+               }
+               if (bad) anyBad.store(true, std::memory_order_relaxed);
+             });
   if (anyBad.load()) {
     std::size_t kept = 0;
     for (std::size_t f = 0; f < faces; ++f) {
