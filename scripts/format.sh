@@ -45,11 +45,11 @@ for rule in "${platform_headers[@]}"; do
   ends="${rule%%:*}"
   while IFS=: read -r file include; do
     name="$(basename "${file%.*}")"
-    [[ "$name" =~ ($ends)$ ]] || misnamed+=("$file: $include, but its name does not end in ${ends//|/ or }")
+    [[ "$name" =~ ($ends)$ ]] || misnamed+=("$file: $include needs a name ending in ${ends//|/ or }")
   done < <(grep -H -o -i -m1 -E "^[[:space:]]*#[[:space:]]*include[[:space:]]*<(${rule#*:})>" "${sources[@]}")
 done
 if ((${#misnamed[@]})); then
-  printf 'platform header outside its platform'"'"'s files: %s\n' "${misnamed[@]}" >&2
+  printf "a platform's header in a file not named after it: %s\n" "${misnamed[@]}" >&2
   echo 'name the file after its platform ("HostWin32.cpp"), or move the call into such a file' >&2
   exit 1
 fi
