@@ -649,6 +649,27 @@ void Append(const Draw& draw, Target& to) {
   to.faces += EmitPrimitive(draw, e, model.indices.data() + to.faces * 3, model.problem);
 }
 
+// The model's lists at their full sizes (every face in no smoothing group, normals NaN until
+// placed), each made on a thread of its own: the system clears a new list's memory as it is
+// first written, which goes no faster for one list on several threads, but does for several
+// lists at once.
+void MakeLists(const ModelCounts& counts, bool normals, ModelData& model) {
+  const auto make = [&](std::size_t list) {
+    if (list == 0) ResizeInLargePages(model.indices, counts.faces * 3);
+    if (list == 1) ResizeInLargePages(model.positions, counts.vertices * 3);
+    if (list == 2 && normals)
+      ResizeInLargePages(model.normals, counts.vertices * 3,
+                         std::numeric_limits<float>::quiet_NaN());
+    if (list == 3 && counts.uvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
+    if (list == 4) ResizeInLargePages(model.smoothing, counts.faces);
+  };
+  constexpr std::size_t kLists = 5;
+  InParallel(kLists, std::min(kLists, ThreadsFor(counts.faces, Work::kGltfItems)),
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               for (std::size_t list = begin; list < end; ++list) make(list);
+             });
+}
+
 }  // namespace
 
 bool IsGlb(Bytes bytes) {
@@ -700,16 +721,12 @@ ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBud
     model.problem = "has more than " + Number(0xFFFFFFFEu) + " vertices";
     return model;
   }
-  ResizeInLargePages(model.positions, counts.vertices * 3);
-  if (counts.uvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
-  if (normals)
-    ResizeInLargePages(model.normals, counts.vertices * 3, std::numeric_limits<float>::quiet_NaN());
-  ResizeInLargePages(model.indices, counts.faces * 3);
+  MakeLists(counts, normals, model);
   Target target{model, counts.uvs, normals};
   for (const Draw& draw : draws) Append(draw, target);
   if (target.faces == 0 && model.problem.empty()) model.problem = "its triangles have no area";
   model.indices.resize(target.faces * 3);
-  ResizeInLargePages(model.smoothing, target.faces);
+  model.smoothing.resize(target.faces);
   return model;
 }
 
