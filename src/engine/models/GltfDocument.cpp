@@ -4,12 +4,22 @@
 
 #include <algorithm>
 
+#include "base/MappedFile.h"
 #include "engine/LittleEndian.h"
 #include "engine/models/BufferPath.h"
 #include "engine/models/ModelFile.h"
 #include "engine/models/ModelGltf.h"
 
 namespace kordava::gltf {
+
+struct Document::Held {
+  std::vector<std::vector<std::uint8_t>> decoded;  // the "data:" buffers
+  std::vector<std::unique_ptr<MappedFile>> files;  // the buffers beside the file
+};
+
+Document::Document() : held(std::make_unique<Held>()) {}
+Document::~Document() = default;
+
 namespace {
 
 constexpr std::uint32_t kJsonChunk = 0x4E4F534A, kBinChunk = 0x004E4942;
@@ -88,8 +98,8 @@ bool UriBytes(Document& doc, const std::string& text, std::string_view folder, B
       return Refuse(why, name + "'s data is not base64");
     auto decoded = Base64(std::string_view(text).substr(comma + 1));
     if (!decoded) return Refuse(why, name + "'s base64 data is malformed");
-    doc.decoded.push_back(std::move(*decoded));
-    bytes = doc.decoded.back();
+    doc.held->decoded.push_back(std::move(*decoded));
+    bytes = doc.held->decoded.back();
     return true;
   }
   std::string refused;
@@ -98,7 +108,7 @@ bool UriBytes(Document& doc, const std::string& text, std::string_view folder, B
   auto file = MappedFile::OpenInside(folder, *path, kMaxModelFileBytes);
   if (!file) return Refuse(why, name + "'s file \"" + *path + "\" cannot be read");
   bytes = file->Bytes();
-  doc.files.push_back(std::move(file));
+  doc.held->files.push_back(std::move(file));
   return true;
 }
 

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/MappedFile.h"
-
 namespace kordava::gltf {
 
 using Json = nlohmann::json;
@@ -42,8 +40,10 @@ bool Split(Bytes bytes, Parts& parts, std::string& why);
 struct Document {
   Json root;
   std::vector<Bytes> buffers;
-  std::vector<std::vector<std::uint8_t>> decoded;  // the "data:" buffers
-  std::vector<std::unique_ptr<MappedFile>> files;  // the buffers beside the file
+  struct Held;  // what holds the bytes of buffers from "data:" URIs and files
+  std::unique_ptr<Held> held;
+  Document();
+  ~Document();
 };
 
 // The document of `parts`, its JSON bounded in size and depth; with `buffers` also every buffer,
