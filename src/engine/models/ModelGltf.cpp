@@ -347,8 +347,6 @@ ModelCounts CountsOfJson(const Json& root, std::size_t jsonBytes) {
   return counts;
 }
 
-// Placing the primitives into the model's lists.
-
 constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
 bool IsIdentity(const Matrix4& m) {
