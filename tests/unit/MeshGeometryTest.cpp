@@ -343,12 +343,15 @@ TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
 }
 
 TEST(BuildMeshArrays, SplitsAVertexOnlyWhereItsNormalsDiffer) {
-  // A smooth grid shares every vertex; the same grid faceted splits them.
+  // A smooth grid shares every vertex; the same grid faceted gives each face three vertices of
+  // its own, in face order, and so needs no index list.
   const ModelData grid = Prepared(GridFile(10, [](int, int) { return 1u; }));
   ModelData copy = grid;
   EXPECT_EQ(BuildMeshArrays(std::move(copy), true).VertexCount(), grid.VertexCount());
   copy = grid;
-  EXPECT_GT(BuildMeshArrays(std::move(copy), false).VertexCount(), 2 * grid.VertexCount());
+  const MeshArrays flat = BuildMeshArrays(std::move(copy), false);
+  EXPECT_EQ(flat.VertexCount(), 3 * grid.FaceCount());
+  EXPECT_TRUE(flat.indices.empty());
 }
 
 TEST(BuildMeshArrays, MemoryStaysProportionalToTheFile) {
