@@ -1,6 +1,6 @@
 // The mesh's geometry between the model readers and OpenGL: turning the file's right-handed Z-up
-// coordinates into the layer's left-handed ones, centring and fitting, and the indexed arrays
-// (with normals from the smoothing groups) that OpenGL draws. No OpenGL here.
+// coordinates into the layer's left-handed ones, centring and fitting, and the arrays (with
+// normals from the smoothing groups) that OpenGL draws. No OpenGL here.
 #pragma once
 
 #include <array>
