@@ -130,8 +130,11 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames, bo
     const GLfloat m[16] = {r[0], r[3], -r[6], 0, r[1], r[4], -r[7], 0,
                            r[2], r[5], -r[8], 0, 0,    0,    -500,  1};
     glLoadMatrixf(m);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                   indices);
+    if (arrays.indices.empty())  // flat faces: every three vertices are one
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.VertexCount()));
+    else
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
+                     indices);
     context->Present();
     r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));
   };

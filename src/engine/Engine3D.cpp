@@ -36,7 +36,8 @@ struct ArrayPlaces {
 };
 
 ArrayPlaces PlacesOf(const MeshArrays& arrays) {
-  return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(), arrays.indices.data()};
+  return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(),
+          arrays.indices.empty() ? nullptr : arrays.indices.data()};
 }
 
 // The arrays of a mesh as far as they are built on other threads: the first frame draws each
@@ -401,7 +402,7 @@ void EngineState::FinishBuilding(MeshData& mesh) {
   mesh.feed.reset();
   mesh.indexCount = 0;  // nothing to draw where the build failed
   mesh.arrays = mesh.building.get();
-  mesh.indexCount = mesh.arrays.indices.size();
+  mesh.indexCount = mesh.arrays.FaceCount() * 3;
   ReturnFreedMemory();  // the preparation's own lists, before the driver takes its copies
 }
 
@@ -508,13 +509,18 @@ void EngineState::DrawMesh(MeshData& mesh, const MeshArrays* standIn) {
   // While the arrays are built, each slice of faces as soon as it is final (in the driver, the
   // faces of several calls in order are the faces of one).
   const bool streaming = !standIn && mesh.streaming;
+  const bool indexed = names[3] != 0 || places.indices != nullptr;
   const auto draw = [&] {
     const std::size_t faces = indexCount / 3;
     for (std::size_t drawn = 0; drawn < faces;) {
       const std::size_t ready = streaming ? std::min(mesh.feed->WaitBeyond(drawn), faces) : faces;
       if (ready <= drawn) break;  // the build failed
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((ready - drawn) * 3), GL_UNSIGNED_INT,
-                     indices + drawn * 3);
+      if (indexed)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((ready - drawn) * 3), GL_UNSIGNED_INT,
+                       indices + drawn * 3);
+      else  // flat faces: every three vertices are one
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn * 3),
+                     static_cast<GLsizei>((ready - drawn) * 3));
       drawn = ready;
     }
   };
