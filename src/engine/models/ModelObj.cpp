@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,10 +42,21 @@ bool EndsWord(const char* p, const char* end) {
   return p == end || IsSpace(*p) || *p == '\n';
 }
 
-// Past the line break of the line `p` is in (or at `end`). Most lines end within a few bytes.
+// Past the line break of the line `p` is in (or at `end`). Most lines end within a few words of
+// eight bytes, which are searched whole: a byte of the word xor "\n\n\n..." is zero at a line
+// break, and subtracting one from each byte sets the high bit of the first such byte (a borrow
+// only runs upwards, past it).
 const char* NextLine(const char* p, const char* end) {
-  for (int k = 0; k < 8 && p != end; ++k)
-    if (*p++ == '\n') return p;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = kOnes * 0x80;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      word ^= kOnes * '\n';
+      if (const std::uint64_t breaks = (word - kOnes) & ~word & kHighs)
+        return p + std::countr_zero(breaks) / 8 + 1;
+    }
+  }
   const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
   return found ? static_cast<const char*>(found) + 1 : end;
 }
