@@ -171,6 +171,34 @@ TEST(ReadObj, CornersPolygonsAndLines) {
   }
 }
 
+TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
+  // Each face after "f" and 0 to 8 spaces, which move its words and line break against the
+  // reader's words of eight bytes. Vertices as counted: one a corner where corners have
+  // slashes, else the file's five.
+  const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nvt 0 0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t faces, vertices;
+  };
+  const std::vector<Case> cases = {
+      {"every kind of space", "1\t2\v3\f4\r\n", 2, 5},
+      {"a slash after the line break", "1 2 3\n/\n", 1, 5},
+      {"no last line break", "1   2 3 4", 2, 5},
+      {"slashes", "1/1 2/1 3/1 4/1\n", 2, 4},
+      {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
+  };
+  for (const Case& c : cases)
+    for (int shift = 0; shift <= 8; ++shift) {
+      SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift));
+      const std::string text = v + "f " + std::string(shift, ' ') + c.text;
+      const ModelCounts counts = CountObj(BytesOf(text));
+      EXPECT_EQ(counts.faces, c.faces);
+      EXPECT_EQ(counts.vertices, c.vertices);
+      EXPECT_EQ(Read(text).FaceCount(), c.faces);
+    }
+}
+
 TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
   const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
   const std::string good = "f 1 2 3\n";

@@ -42,18 +42,27 @@ bool EndsWord(const char* p, const char* end) {
   return p == end || IsSpace(*p) || *p == '\n';
 }
 
-// Past the line break of the line `p` is in (or at `end`). Most lines end within a few words of
-// eight bytes, which are searched whole: a byte of the word xor "\n\n\n..." is zero at a line
-// break, and subtracting one from each byte sets the high bit of the first such byte (a borrow
-// only runs upwards, past it).
+// Words of eight bytes, read whole where the machine keeps their first byte lowest.
+constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = kOnes * 0x80;
+
+// The high bit of each byte of `word` that is zero (the carries of the sum stay within bytes).
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+// The high bit of each byte of `word` that is `c`.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
+  return ZeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
+}
+
+// Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
 const char* NextLine(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = kOnes * 0x80;
+  if constexpr (kWordsAtOnce) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
-      word ^= kOnes * '\n';
-      if (const std::uint64_t breaks = (word - kOnes) & ~word & kHighs)
+      if (const std::uint64_t breaks = BytesEqual(word, '\n'))
         return p + std::countr_zero(breaks) / 8 + 1;
     }
   }
@@ -102,18 +111,39 @@ struct Scan {
 };
 
 // The corners of the rest of a face line from `p`, which is left at its line break (or the end);
-// `tuples` is set when one has a slash. Faces are most of a file's text: this is one pass over
-// the bytes without a branch on their values.
+// `tuples` is set when one has a slash. Faces are most of a file's text: eight bytes are looked
+// at together, a corner being a byte in a word after one that is not.
 std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
   std::size_t n = 0;
-  bool inWord = false, slash = false;
-  for (; p != end && *p != '\n'; ++p) {
-    const bool space = IsSpace(*p);
-    n += !space && !inWord;
-    inWord = !space;
-    slash = slash || *p == '/';
+  std::uint64_t inWord = 0;  // the high bit of the byte before `p` when it is in a word
+  if constexpr (kWordsAtOnce) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t breaks = BytesEqual(word, '\n');
+      const std::uint64_t words =
+          ~(BytesEqual(word, ' ') | BytesEqual(word, '\t') | BytesEqual(word, '\r') |
+            BytesEqual(word, '\f') | BytesEqual(word, '\v') | breaks) &
+          kHighs;
+      const std::uint64_t before = breaks ? (breaks & (~breaks + 1)) - 1 : ~std::uint64_t{0};
+      // The starts' high bits as ones in their bytes, summed into the top byte by the product
+      // (without a popcount instruction, which not every processor has).
+      const std::uint64_t starts = words & ~((words << 8) | inWord) & before;
+      n += static_cast<std::size_t>(((starts >> 7) * kOnes) >> 56);
+      tuples = tuples || (BytesEqual(word, '/') & before) != 0;
+      if (breaks) {
+        p += std::countr_zero(breaks) / 8;
+        return n;
+      }
+      inWord = words >> 56;
+    }
   }
-  tuples = tuples || slash;
+  for (bool in = inWord != 0; p != end && *p != '\n'; ++p) {
+    const bool space = IsSpace(*p);
+    n += !space && !in;
+    in = !space;
+    tuples = tuples || *p == '/';
+  }
   return n;
 }
 
