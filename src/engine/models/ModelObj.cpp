@@ -3,8 +3,9 @@
 // nothing and each part knows where its elements go and how many of each kind come before it
 // (which negative indices count back from); the second reads the parts straight into place; the
 // third, again side by side, marks the polygons that cannot be drawn and cuts those a fan would
-// not fill; the last turns each polygon's corners into the model's vertices (one per distinct
-// v/vt/vn triple, numbered in the order of first use) and triangles.
+// not fill; the last joins the polygons' corners into the model's vertices (one per distinct
+// v/vt/vn triple, numbered in the order of first use) and triangles, side by side too where each
+// vertex has one triple. Each step is a function over a part; ReadObjInParts runs them.
 #include "engine/models/ModelObj.h"
 
 #include <algorithm>
@@ -646,18 +647,26 @@ struct Join {
     });
   }
 
-  // The part's triangles and their groups, from its first triangle `triangle` on.
+  // The part's triangles and their groups from `index` and `smoothing` on, which are left past
+  // them; `vertexOf(corner)` numbers the corners.
+  template <typename VertexOf>
+  void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
+                     std::uint32_t*& smoothing) const {
+    std::vector<std::uint32_t> cornerVertices;
+    KeptPolygons(lists, From(part), To(part), marked[part],
+                 [&](std::size_t p, const std::uint32_t* cut) {
+                   std::uint32_t* start = index;
+                   index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
+                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
+                 });
+  }
+
+  // The part's triangles, from its first triangle `triangle` on.
   void WriteTriangles(std::size_t part, std::size_t triangle, const std::uint32_t* vertexOf) const {
     std::uint32_t* index = model.indices.data() + triangle * 3;
     std::uint32_t* smoothing = model.smoothing.data() + triangle;
-    std::vector<std::uint32_t> cornerVertices;
-    KeptPolygons(
-        lists, From(part), To(part), marked[part], [&](std::size_t p, const std::uint32_t* cut) {
-          std::uint32_t* start = index;
-          index = PolygonTriangles(
-              lists, p, cut, [&](const Corner& c) { return vertexOf[c.v]; }, cornerVertices, index);
-          smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
-        });
+    PartTriangles(
+        part, [&](const Corner& c) { return vertexOf[c.v]; }, index, smoothing);
   }
 
   // The general join, one corner after another: per file vertex the latest model vertex made
@@ -702,14 +711,8 @@ void Join::InOrder(std::size_t triangles) const {
   ResizeInLargePages(model.smoothing, triangles);
   std::uint32_t* index = model.indices.data();
   std::uint32_t* smoothing = model.smoothing.data();
-  std::vector<std::uint32_t> cornerVertices;
-  for (std::size_t part = 0; part + 1 < ranges.size(); ++part)
-    KeptPolygons(lists, From(part), To(part), marked[part],
-                 [&](std::size_t p, const std::uint32_t* cut) {
-                   std::uint32_t* start = index;
-                   index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
-                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
-                 });
+  for (std::size_t part = 0; part < marked.size(); ++part)
+    PartTriangles(part, vertexOf, index, smoothing);
 }
 
 // Joins the marked polygons into `model`, side by side where each file vertex is used with one
