@@ -19,17 +19,6 @@ inline bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The standard readers, for the forms the fast ones below leave to them; out of line, so that the
-// fast ones stay small enough to be inlined where a reader calls them for every number.
-[[gnu::noinline]] inline std::from_chars_result StandardFloatAt(const char* from, const char* end,
-                                                                float& value) {
-  return std::from_chars(from, end, value);
-}
-[[gnu::noinline]] inline std::from_chars_result StandardIntAt(const char* from, const char* end,
-                                                              std::int64_t& value) {
-  return std::from_chars(from, end, value);
-}
-
 // std::from_chars for a float, bit for bit, faster for the usual forms ("-12.3456", "1e-3"): up to
 // 19 digits make an integer, which with its power of ten up to 22 gives a double within two units
 // of its last place; the float nearest to that is the nearest to the number unless the double
@@ -56,7 +45,7 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
     ++p;
     fraction = readDigits();
   }
-  if (whole + fraction == 0 || whole + fraction > 19) return StandardFloatAt(from, end, value);
+  if (whole + fraction == 0 || whole + fraction > 19) return std::from_chars(from, end, value);
   int exponent = -static_cast<int>(fraction);
   if (p != end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
@@ -65,7 +54,7 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
     const char* digits = q;
     int written = 0;
     for (; q != end && IsDigit(*q) && q - digits < 4; ++q) written = written * 10 + (*q - '0');
-    if (q == digits || (q != end && IsDigit(*q))) return StandardFloatAt(from, end, value);
+    if (q == digits || (q != end && IsDigit(*q))) return std::from_chars(from, end, value);
     exponent += down ? -written : written;
     p = q;
   }
@@ -73,7 +62,7 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
     value = negative ? -0.0f : 0.0f;
     return {p, std::errc()};
   }
-  if (exponent < -22 || exponent > 22) return StandardFloatAt(from, end, value);
+  if (exponent < -22 || exponent > 22) return std::from_chars(from, end, value);
   const double scaled = exponent >= 0 ? static_cast<double>(mantissa) * kPowers[exponent]
                                       : static_cast<double>(mantissa) / kPowers[-exponent];
   // The 29 bits a float has fewer than a double: halfway between two floats is 1 then zeros.
@@ -82,7 +71,7 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
   const std::int64_t fromHalfway = static_cast<std::int64_t>(bits & 0x1FFFFFFF) - 0x10000000;
   const float rounded = static_cast<float>(scaled);
   if ((fromHalfway >= -4 && fromHalfway <= 4) || rounded > std::numeric_limits<float>::max())
-    return StandardFloatAt(from, end, value);
+    return std::from_chars(from, end, value);
   value = negative ? -rounded : rounded;
   return {p, std::errc()};
 }
@@ -96,7 +85,7 @@ inline std::from_chars_result IntAt(const char* from, const char* end, std::int6
   std::uint64_t n = 0;
   for (; p != end && IsDigit(*p) && p - digits < 18; ++p)
     n = n * 10 + static_cast<unsigned>(*p - '0');
-  if (p == digits || (p != end && IsDigit(*p))) return StandardIntAt(from, end, value);
+  if (p == digits || (p != end && IsDigit(*p))) return std::from_chars(from, end, value);
   value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
   return {p, std::errc()};
 }
