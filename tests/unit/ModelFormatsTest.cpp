@@ -171,6 +171,34 @@ TEST(ReadObj, CornersPolygonsAndLines) {
   }
 }
 
+TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
+  // Each face after "f" and 0 to 8 spaces, which move its words and line break against the
+  // reader's words of eight bytes. Vertices as counted: one a corner where corners have
+  // slashes, else the file's five.
+  const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nvt 0 0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t faces, vertices;
+  };
+  const std::vector<Case> cases = {
+      {"every kind of space", "1\t2\v3\f4\r\n", 2, 5},
+      {"a slash after the line break", "1 2 3\n/\n", 1, 5},
+      {"no last line break", "1   2 3 4", 2, 5},
+      {"slashes", "1/1 2/1 3/1 4/1\n", 2, 4},
+      {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
+  };
+  for (const Case& c : cases)
+    for (int shift = 0; shift <= 8; ++shift) {
+      SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift));
+      const std::string text = v + "f " + std::string(shift, ' ') + c.text;
+      const ModelCounts counts = CountObj(BytesOf(text));
+      EXPECT_EQ(counts.faces, c.faces);
+      EXPECT_EQ(counts.vertices, c.vertices);
+      EXPECT_EQ(Read(text).FaceCount(), c.faces);
+    }
+}
+
 TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
   const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
   const std::string good = "f 1 2 3\n";
@@ -318,21 +346,70 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
     if (random() % 7 == 0) text += "f 1/1 -1/-1 2/2";  // no line break before the next line
     text += "\n";
   }
-  const Bytes bytes = BytesOf(text);
-  const ModelData one = ReadObjInParts(bytes, 1);
-  EXPECT_GT(one.FaceCount(), 1000u);
-  for (std::size_t parts : {2, 3, 5, 8, 64}) {
-    SCOPED_TRACE(parts);
-    const ModelData model = ReadObjInParts(bytes, parts);
-    ExpectSane(model);
-    EXPECT_EQ(model.indices, one.indices);
-    EXPECT_EQ(model.smoothing, one.smoothing);
-    // Bit for bit: NaN normals compare unequal as floats.
-    for (const auto& [a, b] :
-         {std::pair{&model.positions, &one.positions}, std::pair{&model.uvs, &one.uvs},
-          std::pair{&model.normals, &one.normals}}) {
-      ASSERT_EQ(a->size(), b->size());
-      EXPECT_EQ(std::memcmp(a->data(), b->data(), a->size() * sizeof(float)), 0);
+  // The same faces with bare vertex numbers: each vertex then has one triple, which the reader
+  // joins in another way than vertices used with several.
+  std::string bare;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t slash = text.find('/', at);
+    const std::size_t stop = slash == std::string::npos ? text.size() : slash;
+    bare.append(text, at, stop - at);
+    at = stop == text.size() ? stop : text.find_first_of(" \t\r\n", stop);
+    if (at == std::string::npos) at = text.size();
+  }
+  for (const std::string* kind : {&text, &bare}) {
+    SCOPED_TRACE(kind == &text ? "v/vt/vn corners" : "bare corners");
+    const Bytes bytes = BytesOf(*kind);
+    const ModelData one = ReadObjInParts(bytes, 1);
+    EXPECT_GT(one.FaceCount(), 1000u);
+    for (std::size_t parts : {2, 3, 5, 8, 64}) {
+      SCOPED_TRACE(parts);
+      const ModelData model = ReadObjInParts(bytes, parts);
+      ExpectSane(model);
+      EXPECT_EQ(model.indices, one.indices);
+      EXPECT_EQ(model.smoothing, one.smoothing);
+      EXPECT_EQ(model.problem, one.problem);
+      // Bit for bit: NaN normals compare unequal as floats.
+      for (const auto& [a, b] :
+           {std::pair{&model.positions, &one.positions}, std::pair{&model.uvs, &one.uvs},
+            std::pair{&model.normals, &one.normals}}) {
+        ASSERT_EQ(a->size(), b->size());
+        EXPECT_EQ(std::memcmp(a->data(), b->data(), a->size() * sizeof(float)), 0);
+      }
+    }
+  }
+}
+
+TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
+  // Vertex k is at x = k; each case lists the file vertices in the model's order.
+  const std::string v = "v 1 0 0\nv 2 0 0\nv 3 0 1\nv 4 1 0\nv 5 1 1\nvt 0 0\nvt 1 1\n";
+  struct Case {
+    const char* name;
+    std::string faces;
+    std::vector<float> order;
+    std::vector<std::uint32_t> indices;
+  };
+  const std::vector<Case> cases = {
+      {"one triple a vertex", "f 3 1 2\nf 2 4 3\n", {3, 1, 2, 4}, {0, 1, 2, 2, 3, 0}},
+      {"a dropped face makes none", "f 5 4 9\nf 4 2 1\n", {4, 2, 1}, {0, 1, 2}},
+      {"a later part's vertex first used earlier",
+       "f 5 4 3\nf 1 2 3\nf 4 5 1\n",
+       {5, 4, 3, 1, 2},
+       {0, 1, 2, 3, 4, 2, 1, 0, 3}},
+      {"a vertex with two texture coordinates is two",
+       "f 2/1 3/1 1/1\nf 3/2 2/1 4/1\n",
+       {2, 3, 1, 3, 4},
+       {0, 1, 2, 3, 0, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes bytes = BytesOf(v + c.faces);
+    for (std::size_t parts : {1, 2, 3}) {
+      SCOPED_TRACE(parts);
+      const ModelData model = ReadObjInParts(bytes, parts);
+      std::vector<float> order;
+      for (std::size_t k = 0; k < model.VertexCount(); ++k) order.push_back(model.positions[k * 3]);
+      EXPECT_EQ(order, c.order);
+      EXPECT_EQ(model.indices, c.indices);
     }
   }
 }

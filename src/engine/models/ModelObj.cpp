@@ -3,11 +3,14 @@
 // nothing and each part knows where its elements go and how many of each kind come before it
 // (which negative indices count back from); the second reads the parts straight into place; the
 // third, again side by side, marks the polygons that cannot be drawn and cuts those a fan would
-// not fill; the last turns each polygon's corners into the model's vertices (one per distinct
-// v/vt/vn triple, numbered in the order of first use) and triangles.
+// not fill; the last joins the polygons' corners into the model's vertices (one per distinct
+// v/vt/vn triple, numbered in the order of first use) and triangles, side by side too where each
+// vertex has one triple. Each step is a function over a part; ReadObjInParts runs them.
 #include "engine/models/ModelObj.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -40,10 +43,30 @@ bool EndsWord(const char* p, const char* end) {
   return p == end || IsSpace(*p) || *p == '\n';
 }
 
-// Past the line break of the line `p` is in (or at `end`). Most lines end within a few bytes.
+// Words of eight bytes, read whole where the machine keeps their first byte lowest.
+constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = kOnes * 0x80;
+
+// The high bit of each byte of `word` that is zero (the carries of the sum stay within bytes).
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+// The high bit of each byte of `word` that is `c`.
+constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
+  return ZeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
+}
+
+// Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
 const char* NextLine(const char* p, const char* end) {
-  for (int k = 0; k < 8 && p != end; ++k)
-    if (*p++ == '\n') return p;
+  if constexpr (kWordsAtOnce) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (const std::uint64_t breaks = BytesEqual(word, '\n'))
+        return p + std::countr_zero(breaks) / 8 + 1;
+    }
+  }
   const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
   return found ? static_cast<const char*>(found) + 1 : end;
 }
@@ -88,6 +111,43 @@ struct Scan {
   std::uint32_t group = 0;
 };
 
+// The corners of the rest of a face line from `p`, which is left at its line break (or the end);
+// `tuples` is set when one has a slash. Faces are most of a file's text: eight bytes are looked
+// at together, a corner being a byte in a word after one that is not.
+std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
+  std::size_t n = 0;
+  std::uint64_t inWord = 0;  // the high bit of the byte before `p` when it is in a word
+  if constexpr (kWordsAtOnce) {
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t breaks = BytesEqual(word, '\n');
+      const std::uint64_t words =
+          ~(BytesEqual(word, ' ') | BytesEqual(word, '\t') | BytesEqual(word, '\r') |
+            BytesEqual(word, '\f') | BytesEqual(word, '\v') | breaks) &
+          kHighs;
+      const std::uint64_t before = breaks ? (breaks & (~breaks + 1)) - 1 : ~std::uint64_t{0};
+      // The starts' high bits as ones in their bytes, summed into the top byte by the product
+      // (without a popcount instruction, which not every processor has).
+      const std::uint64_t starts = words & ~((words << 8) | inWord) & before;
+      n += static_cast<std::size_t>(((starts >> 7) * kOnes) >> 56);
+      tuples = tuples || (BytesEqual(word, '/') & before) != 0;
+      if (breaks) {
+        p += std::countr_zero(breaks) / 8;
+        return n;
+      }
+      inWord = words >> 56;
+    }
+  }
+  for (bool in = inWord != 0; p != end && *p != '\n'; ++p) {
+    const bool space = IsSpace(*p);
+    n += !space && !in;
+    in = !space;
+    tuples = tuples || *p == '/';
+  }
+  return n;
+}
+
 Scan Count(const char* p, const char* end) {
   Scan scan;
   while (p != end) {
@@ -102,14 +162,7 @@ Scan Count(const char* p, const char* end) {
         ++scan.vn;
         break;
       case Statement::Face: {
-        std::size_t n = 0;
-        for (;;) {
-          while (p != end && IsSpace(*p)) ++p;
-          if (p == end || *p == '\n') break;
-          ++n;
-          for (; !EndsWord(p, end); ++p)
-            if (*p == '/') scan.tuples = true;
-        }
+        const std::size_t n = CountCorners(p, end, scan.tuples);
         if (n >= 3) {
           scan.corners += n;
           ++scan.polygons;
@@ -136,13 +189,6 @@ struct Corner {
 struct Polygon {
   std::uint32_t end;  // past its last corner
   std::uint32_t group;
-};
-
-// Where the parts' elements go.
-struct Lists {
-  float *v, *vt, *vn;
-  Corner* corners;
-  Polygon* polygons;
 };
 
 // A 1-based index, or a negative one counting back from `count` (the elements before it), as a
@@ -187,51 +233,76 @@ void Floats(Cursor& line, float* to, int count) {
   }
 }
 
-// Reads a part into `lists`, its elements after those `before` it. A polygon that cannot be
-// drawn (a malformed corner) is kept in its place, its first corner naming nothing.
-void Read(const char* p, const char* end, Scan before, const Lists& lists) {
+// The file's lists, as many of each as the text holds; every element is written by the part it
+// is in before anything reads it.
+struct FileLists {
+  explicit FileLists(const Scan& total)
+      : v(total.v * 3),
+        vt(total.vt * 2),
+        vn(total.vn * 3),
+        corners(total.corners),
+        polygons(total.polygons) {}
+  ScratchList<float> v, vt, vn;
+  ScratchList<Corner> corners;
+  ScratchList<Polygon> polygons;
+
+  std::uint32_t FirstCorner(std::size_t polygon) const {
+    return polygon ? polygons[polygon - 1].end : 0;
+  }
+  const float* Position(std::uint32_t vertex) const { return &v[std::size_t{vertex} * 3]; }
+};
+
+// Reads the corners of the face line at `line` into `to`, after the elements `before` it;
+// returns their number. A polygon that cannot be drawn (a malformed corner) gets its first corner
+// naming nothing.
+std::size_t ReadFace(Cursor& line, const Scan& before, Corner* to) {
+  // The first two corners wait until a third makes the line a polygon, as only polygons have
+  // room in the list.
+  Corner first[2];
+  std::size_t n = 0;
+  bool valid = true;
+  for (;;) {
+    line.SkipSpace();
+    if (line.AtEnd() || *line.at == '\n') break;
+    Corner corner;
+    if (!ParseCorner(line.at, line.end, before, corner)) valid = false;
+    if (n < 2) {
+      first[n] = corner;
+    } else {
+      if (n == 2) to[0] = first[0], to[1] = first[1];
+      to[n] = corner;
+    }
+    ++n;
+  }
+  if (n >= 3 && !valid) to[0].v = kBad;
+  return n;
+}
+
+// Reads a part into `lists`, its elements after those `before` it.
+void Read(const char* p, const char* end, Scan before, FileLists& lists) {
   std::uint32_t group = before.group;
   while (p != end) {
     Cursor line{p, end};
     switch (StatementAt(line.at, end)) {
       case Statement::Vertex:
-        Floats(line, lists.v + before.v++ * 3, 3);
+        Floats(line, lists.v.data() + before.v++ * 3, 3);
         break;
       case Statement::Uv: {
-        float* uv = lists.vt + before.vt++ * 2;
+        float* uv = lists.vt.data() + before.vt++ * 2;
         Floats(line, uv, 2);
         if (std::isnan(uv[1])) uv[1] = 0;  // a texture coordinate may give only u
         break;
       }
       case Statement::Normal:
-        Floats(line, lists.vn + before.vn++ * 3, 3);
+        Floats(line, lists.vn.data() + before.vn++ * 3, 3);
         break;
-      case Statement::Face: {
-        // The first two corners wait until a third makes the line a polygon, as only
-        // polygons have room in the list.
-        Corner* to = lists.corners + before.corners;
-        Corner first[2];
-        std::size_t n = 0;
-        bool valid = true;
-        for (;;) {
-          line.SkipSpace();
-          if (line.AtEnd() || *line.at == '\n') break;
-          Corner corner;
-          if (!ParseCorner(line.at, end, before, corner)) valid = false;
-          if (n < 2) {
-            first[n] = corner;
-          } else {
-            if (n == 2) to[0] = first[0], to[1] = first[1];
-            to[n] = corner;
-          }
-          ++n;
+      case Statement::Face:
+        if (const std::size_t n = ReadFace(line, before, lists.corners.data() + before.corners);
+            n >= 3) {
+          before.corners += n;
+          lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
         }
-        if (n < 3) break;
-        if (!valid) to[0].v = kBad;
-        before.corners += n;
-        lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
         break;
-      }
       case Statement::Smoothing:
         group = GroupMask({line.at, LineEnd(line.at, end)});
         break;
@@ -361,6 +432,323 @@ std::string DroppedProblem(std::span<const std::uint8_t> bytes, const char* p, c
   return "face " + std::to_string(polygon) + " cannot be drawn";
 }
 
+// Why a text of these counts gives no model at all; empty when it is to be read.
+std::string RefusalOf(const Scan& total, std::uint64_t memoryBudget) {
+  if (total.triangles == 0) return total.v == 0 ? "holds no vertices" : "holds no faces";
+  // Corners are numbered in 32 bits (a file of more would not fit in memory anyway).
+  if (total.corners > kBad) return "has more than " + std::to_string(kBad) + " face corners";
+  if (const std::uint64_t needed = EstimatedModelBytes(CountsOf(total)); needed > memoryBudget)
+    return OverBudgetProblem(needed, memoryBudget);
+  return {};
+}
+
+// Where each part starts: after the elements of those before it, in the smoothing group the last
+// of them left.
+std::vector<Scan> StartsOf(const Counts& counts) {
+  std::vector<Scan> starts(counts.parts.size());
+  for (std::size_t part = 1; part < starts.size(); ++part) {
+    Scan& s = starts[part];
+    const Scan &previous = starts[part - 1], &counted = counts.parts[part - 1];
+    s.v = previous.v + counted.v, s.vt = previous.vt + counted.vt;
+    s.vn = previous.vn + counted.vn, s.corners = previous.corners + counted.corners;
+    s.polygons = previous.polygons + counted.polygons;
+    s.group = counted.grouped ? counted.group : previous.group;
+  }
+  return starts;
+}
+
+// Whether a corner can be drawn: it names elements that exist, its vertex a finite point.
+bool Usable(const Corner& c, const Scan& total, const FileLists& lists) {
+  if (c.v >= total.v) return false;
+  const float* p = lists.Position(c.v);
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
+         (c.vt == kNone || c.vt < total.vt) && (c.vn == kNone || c.vn < total.vn);
+}
+
+// What marking a range of polygons found: the first one left out, the triangles of those kept,
+// and the cuts of those a fan from their first corner would not fill (each polygon's number,
+// and its count - 2 triangles as corner numbers within it, one polygon after another).
+struct Marked {
+  std::size_t dropped = SIZE_MAX;
+  std::size_t triangles = 0;
+  std::vector<std::size_t> cutPolygons;
+  std::vector<std::uint32_t> cuts;
+};
+
+// Marks the polygons [from, to) that cannot be drawn (a corner that names nothing, or a vertex
+// that is not a finite point) as damaged ones are, and cuts those a fan would not fill.
+Marked MarkPolygons(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
+  Marked marked;
+  PolygonCutter cutter;
+  for (std::size_t p = from; p < to; ++p) {
+    Corner* first = lists.corners.data() + lists.FirstCorner(p);
+    const std::size_t count = lists.polygons[p].end - lists.FirstCorner(p);
+    if (!std::all_of(first, first + count,
+                     [&](const Corner& c) { return Usable(c, total, lists); })) {
+      first->v = kBad;
+      marked.dropped = std::min(marked.dropped, p);
+      continue;
+    }
+    marked.triangles += count - 2;
+    if (count == 3) continue;
+    const std::size_t at = marked.cuts.size();
+    marked.cuts.resize(at + (count - 2) * 3);
+    if (cutter.Cut(
+            count, [&](std::size_t k) { return lists.Position(first[k].v); }, &marked.cuts[at]))
+      marked.cutPolygons.push_back(p);
+    else
+      marked.cuts.resize(at);
+  }
+  return marked;
+}
+
+// A model vertex's values from its corner: its texture coordinates 0 where it has none or they
+// are not finite, its normal NaN where it has none.
+void PutVertex(const FileLists& lists, const Corner& c, float* position, float* uv, float* normal) {
+  std::memcpy(position, lists.Position(c.v), 3 * sizeof(float));
+  if (uv) {
+    const float none[2] = {0, 0};
+    const float* t = c.vt == kNone ? none : &lists.vt[std::size_t{c.vt} * 2];
+    uv[0] = std::isfinite(t[0]) ? t[0] : 0.0f;
+    uv[1] = std::isfinite(t[1]) ? t[1] : 0.0f;
+  }
+  if (normal) {
+    const float none[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    const float* n = c.vn == kNone ? none : &lists.vn[std::size_t{c.vn} * 3];
+    std::memcpy(normal, n, 3 * sizeof(float));
+  }
+}
+
+// Writes polygon `p`'s triangles from `index` on, as `vertexOf(corner)` numbers them (called
+// for each corner once, in their order): a fan from its first corner, or its `cut`. Returns past
+// the last one written.
+template <typename VertexOf>
+std::uint32_t* PolygonTriangles(const FileLists& lists, std::size_t p, const std::uint32_t* cut,
+                                VertexOf&& vertexOf, std::vector<std::uint32_t>& cornerVertices,
+                                std::uint32_t* index) {
+  const Corner* first = lists.corners.data() + lists.FirstCorner(p);
+  const Corner* last = lists.corners.data() + lists.polygons[p].end;
+  const auto triangles = static_cast<std::size_t>(last - first - 2);
+  if (cut) {
+    cornerVertices.clear();
+    for (const Corner* c = first; c != last; ++c) cornerVertices.push_back(vertexOf(*c));
+    for (std::size_t k = 0; k < triangles * 3; ++k) index[k] = cornerVertices[cut[k]];
+    return index + triangles * 3;
+  }
+  const std::uint32_t a = vertexOf(first[0]);
+  std::uint32_t b = vertexOf(first[1]);
+  for (const Corner* c = first + 2; c != last; ++c) {
+    const std::uint32_t next = vertexOf(*c);
+    *index++ = a, *index++ = b, *index++ = next;
+    b = next;
+  }
+  return index;
+}
+
+// Walks the kept polygons of a range in order, each with its cut (or none), as `visit(p, cut)`.
+template <typename Visit>
+void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, const Marked& marked,
+                  Visit&& visit) {
+  std::size_t nextCut = 0;
+  const std::uint32_t* cut = marked.cuts.data();
+  for (std::size_t p = from; p < to; ++p) {
+    const std::size_t corners = lists.polygons[p].end - lists.FirstCorner(p);
+    const bool isCut = nextCut < marked.cutPolygons.size() && marked.cutPolygons[nextCut] == p;
+    if (lists.corners[lists.FirstCorner(p)].v != kBad) visit(p, isCut ? cut : nullptr);
+    if (isCut) ++nextCut, cut += (corners - 2) * 3;
+  }
+}
+
+// The model's lists, sized for `vertices` and `triangles`: each list on a thread of its own, as
+// clearing a list's new memory is most of the cost.
+void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total,
+               std::size_t threads) {
+  InParallel(5, std::min<std::size_t>(threads, 5),
+             [&](std::size_t from, std::size_t to, std::size_t) {
+               for (std::size_t list = from; list < to; ++list) switch (list) {
+                   case 0:
+                     ResizeInLargePages(model.positions, vertices * 3);
+                     break;
+                   case 1:
+                     if (total.vt > 0) ResizeInLargePages(model.uvs, vertices * 2);
+                     break;
+                   case 2:
+                     if (total.vn > 0) ResizeInLargePages(model.normals, vertices * 3);
+                     break;
+                   case 3:
+                     ResizeInLargePages(model.indices, triangles * 3);
+                     break;
+                   default:
+                     ResizeInLargePages(model.smoothing, triangles);
+                     break;
+                 }
+             });
+}
+
+// Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
+// in the order the corners first use it, and the polygons' triangles in the file's order.
+// Nearly every file uses each vertex with one texture coordinate and normal; then a vertex's
+// first corner alone decides, and the parts are joined side by side in four steps (FirstUses,
+// SameTriples, NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
+struct Join {
+  const FileLists& lists;
+  const Scan& total;
+  const std::vector<std::size_t>& ranges;  // each part's first polygon, and the end
+  const std::vector<Marked>& marked;       // each part's
+  ModelData& model;
+
+  std::size_t From(std::size_t part) const { return ranges[part]; }
+  std::size_t To(std::size_t part) const { return ranges[part + 1]; }
+
+  // Each corner of the part's kept polygons, by its number, as `visit(corner, number)`.
+  template <typename Visit>
+  void KeptCorners(std::size_t part, Visit&& visit) const {
+    KeptPolygons(lists, From(part), To(part), marked[part],
+                 [&](std::size_t p, const std::uint32_t*) {
+                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.polygons[p].end; ++c)
+                     visit(lists.corners[c], c);
+                 });
+  }
+
+  // Per file vertex the first kept corner that uses it (kNone for those none uses). The parts
+  // write side by side, keeping the lowest.
+  void FirstUses(std::size_t part, std::uint32_t* first) const {
+    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
+      std::atomic_ref<std::uint32_t> slot(first[corner.v]);
+      std::uint32_t seen = slot.load(std::memory_order_relaxed);
+      while (c < seen && !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
+      }
+    });
+  }
+
+  // Whether every corner of the part has its vertex's first corner's texture coordinates and
+  // normal; `made` counts the vertices the part's corners make.
+  bool SameTriples(std::size_t part, const std::uint32_t* first, std::size_t& made) const {
+    bool same = true;
+    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
+      const Corner& firstUse = lists.corners[first[corner.v]];
+      same = same && firstUse.vt == corner.vt && firstUse.vn == corner.vn;
+      made += first[corner.v] == c;
+    });
+    return same;
+  }
+
+  // The vertices the part's corners make, numbered from `id` on; `vertexOf` gets their numbers.
+  void NumberVertices(std::size_t part, const std::uint32_t* first, std::uint32_t id,
+                      std::uint32_t* vertexOf) const {
+    float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
+    float* normals = model.normals.empty() ? nullptr : model.normals.data();
+    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
+      if (first[corner.v] != c) return;
+      PutVertex(lists, corner, &model.positions[std::size_t{id} * 3],
+                uvs ? uvs + std::size_t{id} * 2 : nullptr,
+                normals ? normals + std::size_t{id} * 3 : nullptr);
+      vertexOf[corner.v] = id++;
+    });
+  }
+
+  // The part's triangles and their groups from `index` and `smoothing` on, which are left past
+  // them; `vertexOf(corner)` numbers the corners.
+  template <typename VertexOf>
+  void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
+                     std::uint32_t*& smoothing) const {
+    std::vector<std::uint32_t> cornerVertices;
+    KeptPolygons(lists, From(part), To(part), marked[part],
+                 [&](std::size_t p, const std::uint32_t* cut) {
+                   std::uint32_t* start = index;
+                   index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
+                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
+                 });
+  }
+
+  // The part's triangles, from its first triangle `triangle` on.
+  void WriteTriangles(std::size_t part, std::size_t triangle, const std::uint32_t* vertexOf) const {
+    std::uint32_t* index = model.indices.data() + triangle * 3;
+    std::uint32_t* smoothing = model.smoothing.data() + triangle;
+    PartTriangles(
+        part, [&](const Corner& c) { return vertexOf[c.v]; }, index, smoothing);
+  }
+
+  // The general join, one corner after another: per file vertex the latest model vertex made
+  // from it, and per model vertex its triple's other two and the one made before it from the
+  // same file vertex. Only a few of those are looked at, which keeps a hostile file linear (a
+  // triple missed there only gets a vertex of its own).
+  void InOrder(std::size_t triangles) const;
+};
+
+void Join::InOrder(std::size_t triangles) const {
+  constexpr int kLookBack = 8;
+  struct Key {
+    std::uint32_t vt, vn, previous;
+  };
+  std::vector<std::uint32_t> latest;
+  ResizeInLargePages(latest, total.v, kNone);
+  std::vector<Key> keys;
+  const bool withUvs = total.vt > 0, withNormals = total.vn > 0;
+  const std::size_t outVertices = total.tuples ? total.corners : total.v;
+  // Room for a vertex per corner, of which far fewer are usually made: in small pages, so that
+  // only what is written is held.
+  model.positions.reserve(outVertices * 3);
+  if (withUvs) model.uvs.reserve(outVertices * 2);
+  if (withNormals) model.normals.reserve(outVertices * 3);
+  keys.reserve(outVertices);
+  const auto vertexOf = [&](const Corner& c) {
+    std::uint32_t id = latest[c.v];
+    for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
+      if (keys[id].vt == c.vt && keys[id].vn == c.vn) return id;
+    id = static_cast<std::uint32_t>(keys.size());
+    model.positions.resize(model.positions.size() + 3);
+    if (withUvs) model.uvs.resize(model.uvs.size() + 2);
+    if (withNormals) model.normals.resize(model.normals.size() + 3);
+    PutVertex(lists, c, &model.positions[std::size_t{id} * 3],
+              withUvs ? &model.uvs[std::size_t{id} * 2] : nullptr,
+              withNormals ? &model.normals[std::size_t{id} * 3] : nullptr);
+    keys.push_back({c.vt, c.vn, latest[c.v]});
+    latest[c.v] = id;
+    return id;
+  };
+  ResizeInLargePages(model.indices, triangles * 3);
+  ResizeInLargePages(model.smoothing, triangles);
+  std::uint32_t* index = model.indices.data();
+  std::uint32_t* smoothing = model.smoothing.data();
+  for (std::size_t part = 0; part < marked.size(); ++part)
+    PartTriangles(part, vertexOf, index, smoothing);
+}
+
+// Joins the marked polygons into `model`, side by side where each file vertex is used with one
+// triple, else in order.
+void JoinPolygons(const Join& join) {
+  const std::size_t parts = join.marked.size();
+  std::vector<std::size_t> made(parts), triangles(parts + 1);
+  for (std::size_t part = 0; part < parts; ++part)
+    triangles[part + 1] = triangles[part] + join.marked[part].triangles;
+  ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
+  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+    std::fill(first.data() + from, first.data() + to, kNone);
+  });
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    join.FirstUses(part, first.data());
+  });
+  std::vector<std::uint8_t> same(parts);
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    same[part] = join.SameTriples(part, first.data(), made[part]);
+  });
+  if (!std::all_of(same.begin(), same.end(), [](std::uint8_t s) { return s != 0; })) {
+    join.InOrder(triangles[parts]);
+    return;
+  }
+  std::vector<std::uint32_t> ids(parts + 1);
+  for (std::size_t part = 0; part < parts; ++part)
+    ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
+  SizeModel(join.model, ids[parts], triangles[parts], join.total, parts);
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    join.NumberVertices(part, first.data(), ids[part], vertexOf.data());
+  });
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    join.WriteTriangles(part, triangles[part], vertexOf.data());
+  });
+}
+
 }  // namespace
 
 bool LooksLikeObj(std::span<const std::uint8_t> bytes) {
@@ -400,151 +788,30 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   const Counts counts = CountParts(bytes, parts);
   const Scan& total = counts.total;
   ModelData model;
-  if (total.triangles == 0) {
-    model.problem = total.v == 0 ? "holds no vertices" : "holds no faces";
-    return model;
-  }
-  // Corners are numbered in 32 bits (a file of more would not fit in memory anyway).
-  if (total.corners > kBad) {
-    model.problem = "has more than " + std::to_string(kBad) + " face corners";
-    return model;
-  }
-  if (const std::uint64_t needed = EstimatedModelBytes(CountsOf(total)); needed > memoryBudget) {
-    model.problem = OverBudgetProblem(needed, memoryBudget);
-    return model;
-  }
+  model.problem = RefusalOf(total, memoryBudget);
+  if (!model.problem.empty()) return model;
 
-  // Every element is written by the part it is in before anything reads it.
-  ScratchList<float> v(total.v * 3), vt(total.vt * 2), vn(total.vn * 3);
-  ScratchList<Corner> corners(total.corners);
-  ScratchList<Polygon> polygons(total.polygons);
-  // Each part starts after the elements of those before it, in the smoothing group the last of
-  // them left.
-  std::vector<Scan> starts(parts);
-  {
-    for (std::size_t part = 1; part < parts; ++part) {
-      Scan& s = starts[part];
-      const Scan &previous = starts[part - 1], &counted = counts.parts[part - 1];
-      s.v = previous.v + counted.v, s.vt = previous.vt + counted.vt;
-      s.vn = previous.vn + counted.vn, s.corners = previous.corners + counted.corners;
-      s.polygons = previous.polygons + counted.polygons;
-      s.group = counted.grouped ? counted.group : previous.group;
-    }
-    const Lists lists{v.data(), vt.data(), vn.data(), corners.data(), polygons.data()};
-    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-      Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
-    });
-  }
-
-  // The model's vertices, each a distinct triple: per file vertex the latest model vertex made
-  // from it, and per model vertex its triple's other two and the one made before it from the
-  // same file vertex. Only a few of those are looked at, which keeps a hostile file linear (a
-  // triple missed there only gets a vertex of its own).
-  constexpr int kLookBack = 8;
-  struct Key {
-    std::uint32_t vt, vn, previous;
-  };
-  std::vector<std::uint32_t> latest;
-  ResizeInLargePages(latest, total.v, kNone);
-  std::vector<Key> keys;
-  const bool withUvs = total.vt > 0, withNormals = total.vn > 0;
-  const std::size_t outVertices = total.tuples ? total.corners : total.v;
-  // Room for a vertex per corner, of which far fewer are usually made: in small pages, so that
-  // only what is written is held.
-  model.positions.reserve(outVertices * 3);
-  if (withUvs) model.uvs.reserve(outVertices * 2);
-  if (withNormals) model.normals.reserve(outVertices * 3);
-  keys.reserve(outVertices);
-  const auto vertexOf = [&](const Corner& c) {
-    std::uint32_t id = latest[c.v];
-    for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
-      if (keys[id].vt == c.vt && keys[id].vn == c.vn) return id;
-    id = static_cast<std::uint32_t>(keys.size());
-    model.positions.insert(model.positions.end(), &v[c.v * 3], &v[c.v * 3] + 3);
-    if (withUvs) {
-      const float none[2] = {0, 0};
-      const float* uv = c.vt == kNone ? none : &vt[c.vt * 2];
-      model.uvs.insert(model.uvs.end(),
-                       {std::isfinite(uv[0]) ? uv[0] : 0.0f, std::isfinite(uv[1]) ? uv[1] : 0.0f});
-    }
-    if (withNormals) {
-      const float none[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
-      const float* n = c.vn == kNone ? none : &vn[c.vn * 3];
-      model.normals.insert(model.normals.end(), n, n + 3);
-    }
-    keys.push_back({c.vt, c.vn, latest[c.v]});
-    latest[c.v] = id;
-    return id;
-  };
-  const auto usable = [&](const Corner& c) {
-    return c.v < total.v && std::isfinite(v[c.v * 3]) && std::isfinite(v[c.v * 3 + 1]) &&
-           std::isfinite(v[c.v * 3 + 2]) && (c.vt == kNone || c.vt < total.vt) &&
-           (c.vn == kNone || c.vn < total.vn);
-  };
-  // A polygon's triangles have their place in the indices, after the n - 2 of each polygon before
-  // it. One that a fan from its first corner would not fill is cut there, side by side, as
-  // corner numbers within the polygon; the others' places keep their zeros, which no cut has
-  // (its first triangle's corners differ). Polygons that name nothing, or a vertex that is not a
-  // finite point, are marked as damaged ones are.
-  ResizeInLargePages(model.indices, total.triangles * 3);
-  const auto placeOf = [&](std::size_t polygon, std::uint32_t start) {
-    return model.indices.data() + (start - 2 * polygon) * 3;
-  };
+  FileLists lists(total);
+  const std::vector<Scan> starts = StartsOf(counts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    PolygonCutter cutter;
-    const std::size_t end = total.polygons * (part + 1) / parts;
-    for (std::size_t p = total.polygons * part / parts; p < end; ++p) {
-      const std::uint32_t start = p ? polygons[p - 1].end : 0;
-      Corner* first = corners.data() + start;
-      const std::size_t count = polygons[p].end - start;
-      if (!std::all_of(first, first + count, usable))
-        first->v = kBad;
-      else if (count > 3)
-        cutter.Cut(
-            count, [&](std::size_t k) { return &v[first[k].v * 3]; }, placeOf(p, start));
-    }
+    Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
   });
-  ResizeInLargePages(model.smoothing, total.triangles);
-  // Each polygon's triangles are written at or before its place, so a cut is read before it is
-  // overwritten.
-  std::uint32_t* index = model.indices.data();
-  std::uint32_t* smoothing = model.smoothing.data();
-  std::vector<std::uint32_t> cornerVertices;
-  std::uint32_t start = 0;
-  std::size_t dropped = SIZE_MAX;  // the first polygon left out
-  for (std::size_t p = 0; p < total.polygons; ++p) {
-    const Corner* first = corners.data() + start;
-    const Corner* last = corners.data() + polygons[p].end;
-    const std::uint32_t* cut = placeOf(p, start);
-    start = polygons[p].end;
-    if (first->v == kBad) {
-      if (dropped == SIZE_MAX) dropped = p;
-      continue;
-    }
-    const auto triangles = static_cast<std::size_t>(last - first - 2);
-    if (triangles > 1 && cut[0] != cut[1]) {
-      cornerVertices.clear();
-      for (const Corner* c = first; c != last; ++c) cornerVertices.push_back(vertexOf(*c));
-      for (std::size_t k = 0; k < triangles * 3; ++k) index[k] = cornerVertices[cut[k]];
-      index += triangles * 3;
-    } else {
-      const std::uint32_t a = vertexOf(first[0]);
-      std::uint32_t b = vertexOf(first[1]);
-      for (const Corner* c = first + 2; c != last; ++c) {
-        const std::uint32_t next = vertexOf(*c);
-        *index++ = a, *index++ = b, *index++ = next;
-        b = next;
-      }
-    }
-    smoothing = std::fill_n(smoothing, triangles, polygons[p].group);
-  }
-  model.indices.resize(static_cast<std::size_t>(index - model.indices.data()));
-  model.smoothing.resize(static_cast<std::size_t>(smoothing - model.smoothing.data()));
-  if (dropped != SIZE_MAX) {
+  std::vector<std::size_t> ranges(parts + 1);
+  for (std::size_t part = 0; part <= parts; ++part) ranges[part] = total.polygons * part / parts;
+  std::vector<Marked> marked(parts);
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    marked[part] = MarkPolygons(lists, total, ranges[part], ranges[part + 1]);
+  });
+  JoinPolygons({lists, total, ranges, marked, model});
+
+  const auto firstDropped =
+      std::min_element(marked.begin(), marked.end(),
+                       [](const Marked& a, const Marked& b) { return a.dropped < b.dropped; });
+  if (const std::size_t dropped = firstDropped->dropped; dropped != SIZE_MAX) {
     std::size_t part = parts - 1;
     while (starts[part].polygons > dropped) --part;
     model.problem = DroppedProblem(bytes, counts.cuts[part], counts.cuts[part + 1], starts[part],
-                                   dropped, total, v.data());
+                                   dropped, total, lists.v.data());
   }
   return model;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -19,10 +20,10 @@ inline bool IsDigit(char c) {
 }
 
 // std::from_chars for a float, bit for bit, faster for the usual forms ("-12.3456", "1e-3"): up to
-// 19 significant digits make an integer, which with its power of ten up to 22 gives a double
-// within two units of its last place; the float nearest to that is the nearest to the number
-// unless the double lies that close to halfway between two floats. Everything else (more digits,
-// larger exponents, "nan", "inf", a number at a halfway point) is left to std::from_chars.
+// 19 digits make an integer, which with its power of ten up to 22 gives a double within two units
+// of its last place; the float nearest to that is the nearest to the number unless the double
+// lies that close to halfway between two floats. Everything else (more digits, larger exponents,
+// "nan", "inf", a number at a halfway point) is left to std::from_chars.
 inline std::from_chars_result FloatAt(const char* from, const char* end, float& value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -30,21 +31,22 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
   const char* p = from;
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
+  // The digits before and after the point as one integer (it wraps beyond 19 digits, which are
+  // then left to the standard reader).
   std::uint64_t mantissa = 0;
-  int significant = 0, exponent = 0;
-  bool anyDigit = false;
-  const auto digit = [&](char c) {
-    anyDigit = true;
-    if (mantissa == 0 && c == '0') return true;  // a leading zero
-    mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-    return ++significant <= 19;
+  const auto readDigits = [&] {
+    const char* first = p;
+    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    return p - first;
   };
-  for (; p != end && IsDigit(*p); ++p)
-    if (!digit(*p)) return std::from_chars(from, end, value);
-  if (p != end && *p == '.')
-    for (++p; p != end && IsDigit(*p); ++p, --exponent)
-      if (!digit(*p)) return std::from_chars(from, end, value);
-  if (!anyDigit) return std::from_chars(from, end, value);
+  const std::ptrdiff_t whole = readDigits();
+  std::ptrdiff_t fraction = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    fraction = readDigits();
+  }
+  if (whole + fraction == 0 || whole + fraction > 19) return std::from_chars(from, end, value);
+  int exponent = -static_cast<int>(fraction);
   if (p != end && (*p == 'e' || *p == 'E')) {
     const char* q = p + 1;
     const bool down = q != end && *q == '-';
