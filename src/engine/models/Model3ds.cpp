@@ -361,9 +361,8 @@ std::string Merge(MeshPlace& place, ModelData& model, bool withUvs) {
 }
 
 // Moves each mesh's kept part down behind the one before, where a mesh before it left something
-// out, renumbering its faces. Returns the vertices and faces of the model.
-std::pair<std::size_t, std::size_t> CloseUp(const std::vector<MeshPlace>& places, ModelData& model,
-                                            bool withUvs) {
+// out, renumbering its faces, and cuts the lists to what is kept.
+void CloseUp(const std::vector<MeshPlace>& places, ModelData& model, bool withUvs) {
   std::size_t vertices = 0, faces = 0;
   for (const MeshPlace& place : places) {
     if (place.vertexStart != vertices) {
@@ -382,7 +381,27 @@ std::pair<std::size_t, std::size_t> CloseUp(const std::vector<MeshPlace>& places
     vertices += place.vertices;
     faces += place.faces;
   }
-  return {vertices, faces};
+  model.positions.resize(vertices * 3);
+  if (withUvs) model.uvs.resize(vertices * 2);
+  model.indices.resize(faces * 3);
+  model.smoothing.resize(faces);
+}
+
+// Reads every mesh into its place on `threads` threads. Each takes the next mesh left, in file
+// order, so that the first damage a thread finds is the first of those it read. Returns the
+// first damage in file order and its place's number (SIZE_MAX and no text for none).
+std::pair<std::size_t, std::string> MergeAll(std::vector<MeshPlace>& places, ModelData& model,
+                                             bool withUvs, std::size_t threads) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::pair<std::size_t, std::string>> damage(threads, {SIZE_MAX, {}});
+  InParallel(threads, threads, [&](std::size_t, std::size_t, std::size_t part) {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < places.size();) {
+      std::string problem = Merge(places[i], model, withUvs);
+      if (!problem.empty() && damage[part].first == SIZE_MAX)
+        damage[part] = {i, std::move(problem)};
+    }
+  });
+  return std::move(*std::min_element(damage.begin(), damage.end()));
 }
 
 }  // namespace
@@ -415,30 +434,12 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   ResizeInLargePages(model.indices, counts.faces * 3);
   ResizeInLargePages(model.smoothing, counts.faces);
 
-  // The threads take the meshes in file order, each the next one left, so that each thread's
-  // first damage is the first of those it read.
   const std::size_t threads =
       std::min(places.size(), ThreadsFor(counts.vertices + counts.faces, Work::kVertices));
-  std::atomic<std::size_t> next{0};
-  std::vector<std::pair<std::size_t, std::string>> damage(threads, {SIZE_MAX, {}});
-  InParallel(threads, threads, [&](std::size_t, std::size_t, std::size_t part) {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < places.size();) {
-      std::string problem = Merge(places[i], model, anyUvs);
-      if (!problem.empty() && damage[part].first == SIZE_MAX)
-        damage[part] = {i, std::move(problem)};
-    }
-  });
-
+  auto [at, problem] = MergeAll(places, model, anyUvs, threads);
   // The first damage in file order: a mesh left out whole, or a part of a mesh read.
-  auto first = std::min_element(damage.begin(), damage.end());
-  model.problem =
-      survey.skippedBefore <= first->first ? std::move(survey.skipped) : std::move(first->second);
-
-  const auto [vertices, faces] = CloseUp(places, model, anyUvs);
-  model.positions.resize(vertices * 3);
-  if (anyUvs) model.uvs.resize(vertices * 2);
-  model.indices.resize(faces * 3);
-  model.smoothing.resize(faces);
+  model.problem = survey.skippedBefore <= at ? std::move(survey.skipped) : std::move(problem);
+  CloseUp(places, model, anyUvs);
   return model;
 }
 
