@@ -1,6 +1,7 @@
 // The 3DS reader against whole files and damaged ones, built here with the chunk writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -85,6 +86,88 @@ TEST(Read3ds, ObjectsAfterADamagedOneKeepTheirOwnVertices) {
   EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{4, 1, 2}));
   ASSERT_EQ(model.uvs.size(), 14u);
   EXPECT_EQ(std::vector<float>(model.uvs.begin() + 6, model.uvs.end()), kSquareUv);
+}
+
+// A strip of `quads` squares (two faces each) as one object's mesh, with texture coordinates
+// when asked, each face in group `group`; `damage` then puts a NaN into vertex 5 and makes the
+// last face name a vertex beyond the list.
+Bytes StripMesh(std::size_t quads, bool uvs, std::uint32_t group, bool damage) {
+  std::vector<float> xyz, uv;
+  std::vector<std::uint16_t> faces;
+  for (std::size_t i = 0; i <= quads; ++i)
+    for (float y : {0.0f, 1.0f}) {
+      xyz.insert(xyz.end(), {static_cast<float>(i), y, static_cast<float>(group)});
+      uv.insert(uv.end(), {static_cast<float>(i) / quads, y});
+    }
+  for (std::size_t i = 0; i < quads; ++i) {
+    const auto a = static_cast<std::uint16_t>(i * 2);
+    faces.insert(faces.end(),
+                 {a, static_cast<std::uint16_t>(a + 2), static_cast<std::uint16_t>(a + 3), a,
+                  static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 1)});
+  }
+  if (damage) {
+    xyz[5 * 3 + 1] = std::numeric_limits<float>::quiet_NaN();
+    faces.back() = static_cast<std::uint16_t>(xyz.size() / 3 + 7);
+  }
+  return TriangleMesh(Concat(
+      {VertexList(xyz), uvs ? TexCoordList(uv) : Bytes{},
+       FaceList(faces, SmoothingList(std::vector<std::uint32_t>(faces.size() / 3, group)))}));
+}
+
+TEST(Read3ds, ManyObjectsReadTogetherAsEachAlone) {
+  // Enough objects of enough faces to be read over several threads; what they make together is
+  // each object's own reading, one after the other, and the first damage in file order is named.
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> damaged;  // objects with a bad vertex and a bad face
+    std::size_t cutShort;              // an object of vertices alone whose count is too large
+  };
+  const Case cases[] = {
+      {"undamaged", {}, SIZE_MAX},
+      {"damage early, a list cut short later", {3, 17, 30}, 20},
+      {"a list cut short first, damage later", {25}, 2},
+  };
+  constexpr std::size_t kObjects = 40, kQuads = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes objects;
+    ModelData expected;
+    std::string problem;
+    for (std::size_t o = 0; o < kObjects; ++o) {
+      const std::string name = "part" + std::to_string(o);
+      const bool damaged = std::find(c.damaged.begin(), c.damaged.end(), o) != c.damaged.end();
+      Bytes object = o == c.cutShort
+                         ? Object(name, TriangleMesh(VertexList(kSquare, 9)))
+                         : Object(name, StripMesh(kQuads - o * 7, o % 3 != 0, 1 + o % 5, damaged));
+      const ModelData alone = Read3ds(File(object));
+      // Alone, the object of vertices alone leaves the file with no faces at all.
+      if (problem.empty())
+        problem = o == c.cutShort
+                      ? "object \"" + name + "\" holds 4 of the 9 vertices its list counts"
+                      : alone.problem;
+      const auto base = static_cast<std::uint32_t>(expected.VertexCount());
+      for (const std::uint32_t index : alone.indices) expected.indices.push_back(base + index);
+      expected.positions.insert(expected.positions.end(), alone.positions.begin(),
+                                alone.positions.end());
+      expected.smoothing.insert(expected.smoothing.end(), alone.smoothing.begin(),
+                                alone.smoothing.end());
+      if (alone.uvs.empty()) {
+        expected.uvs.resize(expected.uvs.size() + alone.positions.size() / 3 * 2, 0.0f);
+      } else {
+        expected.uvs.insert(expected.uvs.end(), alone.uvs.begin(), alone.uvs.end());
+      }
+      Append(objects, object);
+    }
+    const Bytes file = File(objects);
+    const ModelData model = Read3ds(file);
+    ExpectSane(model, file.size());
+    EXPECT_EQ(model.positions, expected.positions);
+    EXPECT_EQ(model.uvs, expected.uvs);
+    EXPECT_EQ(model.indices, expected.indices);
+    EXPECT_EQ(model.smoothing, expected.smoothing);
+    EXPECT_EQ(model.problem, problem);
+    EXPECT_FALSE(problem.empty() && !c.damaged.empty());
+  }
 }
 
 TEST(Read3ds, EveryTruncationKeepsWhatIsComplete) {

@@ -6,16 +6,20 @@
 #include "engine/models/Model3ds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "base/SystemMemory.h"
 #include "engine/LittleEndian.h"
 #include "engine/MeshGeometry.h"
+#include "engine/Parallel.h"
 #include "engine/models/ModelFile.h"
 
 namespace kordava {
@@ -218,52 +222,103 @@ std::string ProblemOf(const MeshParts& parts, const DroppedFace& dropped, std::s
   return where + " uses vertex " + std::to_string(dropped.vertex) + ", which is not a finite point";
 }
 
-// Appends the valid part of one mesh to `model`, whose lists have room for it: finite vertices,
-// faces whose three indices name such vertices, smoothing groups and texture coordinates padded
-// or cut to match. The first face left out goes to `dropped`.
-void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& vertices,
-           std::size_t& faces, DroppedFace& dropped) {
-  const std::size_t count = parts.vertexCount;
-  if (count == 0 || parts.faceCount == 0) return;
-  float* positions = model.positions.data() + vertices * 3;
-  CopyFloats(parts.vertices.data(), count * 3, positions);
-  float* uvs = withUvs ? model.uvs.data() + vertices * 2 : nullptr;
-  if (uvs) {
-    const std::size_t given = std::min(parts.uvCount, count);
-    CopyFloats(parts.uvs.data(), given * 2, uvs);
-    std::fill(uvs + given * 2, uvs + count * 2, 0.0f);
-  }
+// One triangle mesh with vertices and faces: its data, and where its lists start in the model,
+// which holds room for all of them. What it keeps of them goes first in that room.
+struct MeshPlace {
+  std::span<const std::uint8_t> mesh;
+  std::string_view object;  // its object's name
+  std::size_t vertexStart = 0, faceStart = 0;
+  std::size_t vertices = 0, faces = 0;  // those kept
+};
 
-  // Vertices that are not finite points are dropped: the rest close up, and faces go through
-  // `remap` (kDropped for a vertex that is gone). Files without such vertices skip all this.
-  constexpr std::uint32_t kDropped = 0xFFFFFFFF;
-  std::vector<std::uint32_t> remap;
-  std::size_t kept = count;
-  for (std::size_t v = 0; v < count; ++v)
-    if (!std::isfinite(positions[v * 3]) || !std::isfinite(positions[v * 3 + 1]) ||
-        !std::isfinite(positions[v * 3 + 2])) {
-      remap.resize(count);
-      kept = 0;
-      for (std::size_t w = 0; w < count; ++w) {
-        const float* p = positions + w * 3;
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-          remap[w] = kDropped;
-          continue;
+// The meshes of a file, found by one walk over its chunks.
+struct Survey {
+  ModelCounts counts;
+  bool anyMesh = false;
+  std::vector<MeshPlace> places;  // in file order; filled only when asked for
+  // The first mesh left out whole that says why (a list cut short), and the place it precedes.
+  std::string skipped;
+  std::size_t skippedBefore = SIZE_MAX;
+};
+
+Survey SurveyMeshes(std::span<const std::uint8_t> bytes, bool withPlaces) {
+  Survey survey;
+  std::size_t meshes = 0;
+  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view object) {
+    survey.anyMesh = true;
+    const MeshParts parts = FindParts(mesh);
+    if (parts.vertexCount == 0 || parts.faceCount == 0) {
+      if (survey.skippedBefore == SIZE_MAX)
+        if (std::string problem = ProblemOf(parts, {}, object); !problem.empty()) {
+          survey.skipped = std::move(problem);
+          survey.skippedBefore = meshes;
         }
-        remap[w] = static_cast<std::uint32_t>(kept);
-        std::memmove(positions + kept * 3, p, 12);
-        if (uvs) std::memmove(uvs + kept * 2, uvs + w * 2, 8);
-        ++kept;
-      }
-      break;
+      return;
     }
+    if (withPlaces)
+      survey.places.push_back({mesh, object, survey.counts.vertices, survey.counts.faces});
+    ++meshes;
+    survey.counts.vertices += parts.vertexCount;
+    survey.counts.faces += parts.faceCount;
+    survey.counts.uvs = survey.counts.uvs || parts.uvCount > 0;
+  });
+  survey.counts.readerBytes = std::uint64_t{meshes} * sizeof(MeshPlace);
+  return survey;
+}
+
+// The mesh's vertices and texture coordinates (padded with zeros or cut to the vertices) into
+// their place; `uvs` is null for a model without any.
+void CopyVertices(const MeshParts& parts, float* positions, float* uvs) {
+  const std::size_t count = parts.vertexCount;
+  CopyFloats(parts.vertices.data(), count * 3, positions);
+  if (!uvs) return;
+  const std::size_t given = std::min(parts.uvCount, count);
+  CopyFloats(parts.uvs.data(), given * 2, uvs);
+  std::fill(uvs + given * 2, uvs + count * 2, 0.0f);
+}
+
+constexpr std::uint32_t kDropped = 0xFFFFFFFF;
+
+bool IsFinitePoint(const float* p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+// Drops the vertices that are not finite points: the rest close up, and `remap` gives each
+// vertex its new number (kDropped for one that is gone); it stays empty when none is dropped.
+// Texture coordinates that are not finite become 0. Returns the vertices kept.
+std::size_t DropUnfinite(std::size_t count, float* positions, float* uvs,
+                         std::vector<std::uint32_t>& remap) {
+  std::size_t kept = count;
+  std::size_t v = 0;
+  while (v < count && IsFinitePoint(positions + v * 3)) ++v;
+  if (v < count) {
+    remap.resize(count);
+    kept = 0;
+    for (std::size_t w = 0; w < count; ++w) {
+      const float* p = positions + w * 3;
+      if (!IsFinitePoint(p)) {
+        remap[w] = kDropped;
+        continue;
+      }
+      remap[w] = static_cast<std::uint32_t>(kept);
+      std::memmove(positions + kept * 3, p, 12);
+      if (uvs) std::memmove(uvs + kept * 2, uvs + w * 2, 8);
+      ++kept;
+    }
+  }
   if (uvs)
     for (std::size_t i = 0; i < kept * 2; ++i)
       if (!std::isfinite(uvs[i])) uvs[i] = 0;
+  return kept;
+}
 
-  const std::uint32_t base = static_cast<std::uint32_t>(vertices);
-  std::uint32_t* indices = model.indices.data() + faces * 3;
-  std::uint32_t* groups = model.smoothing.data() + faces;
+// The faces whose three indices name kept vertices, numbered from `base`, with their smoothing
+// groups (0, faceted, beyond the group list). The first face left out goes to `dropped`. Returns
+// the faces kept.
+std::size_t CopyFaces(const MeshParts& parts, const std::vector<std::uint32_t>& remap,
+                      std::uint32_t base, std::uint32_t* indices, std::uint32_t* groups,
+                      DroppedFace& dropped) {
+  const std::size_t count = parts.vertexCount;
   std::size_t out = 0;
   const std::uint8_t* face = parts.faces.data();
   for (std::size_t f = 0; f < parts.faceCount; ++f, face += 8) {
@@ -283,41 +338,88 @@ void Merge(const MeshParts& parts, bool withUvs, ModelData& model, std::size_t& 
     indices[out * 3] = corner[0];
     indices[out * 3 + 1] = corner[1];
     indices[out * 3 + 2] = corner[2];
-    groups[out] = 0;  // faces beyond the smoothing list stay faceted
-    if (f < parts.smoothingCount) {
-      groups[out] = U32At(parts.smoothing.data() + f * 4);
-    }
+    groups[out] = f < parts.smoothingCount ? U32At(parts.smoothing.data() + f * 4) : 0;
     ++out;
   }
-  vertices += kept;
-  faces += out;
+  return out;
+}
+
+// Reads one mesh into its place: its valid vertices, then the faces that name only them. Returns
+// the mesh's first damage, or an empty text.
+std::string Merge(MeshPlace& place, ModelData& model, bool withUvs) {
+  const MeshParts parts = FindParts(place.mesh);
+  float* positions = model.positions.data() + place.vertexStart * 3;
+  float* uvs = withUvs ? model.uvs.data() + place.vertexStart * 2 : nullptr;
+  CopyVertices(parts, positions, uvs);
+  std::vector<std::uint32_t> remap;
+  place.vertices = DropUnfinite(parts.vertexCount, positions, uvs, remap);
+  DroppedFace dropped;
+  place.faces = CopyFaces(parts, remap, static_cast<std::uint32_t>(place.vertexStart),
+                          model.indices.data() + place.faceStart * 3,
+                          model.smoothing.data() + place.faceStart, dropped);
+  return ProblemOf(parts, dropped, place.object);
+}
+
+// Moves each mesh's kept part down behind the one before, where a mesh before it left something
+// out, renumbering its faces, and cuts the lists to what is kept.
+void CloseUp(const std::vector<MeshPlace>& places, ModelData& model, bool withUvs) {
+  std::size_t vertices = 0, faces = 0;
+  for (const MeshPlace& place : places) {
+    if (place.vertexStart != vertices) {
+      std::memmove(&model.positions[vertices * 3], &model.positions[place.vertexStart * 3],
+                   place.vertices * 12);
+      if (withUvs)
+        std::memmove(&model.uvs[vertices * 2], &model.uvs[place.vertexStart * 2],
+                     place.vertices * 8);
+    }
+    if (place.faceStart != faces || place.vertexStart != vertices) {
+      const auto shift = static_cast<std::uint32_t>(place.vertexStart - vertices);
+      for (std::size_t i = 0; i < place.faces * 3; ++i)
+        model.indices[faces * 3 + i] = model.indices[place.faceStart * 3 + i] - shift;
+      std::memmove(&model.smoothing[faces], &model.smoothing[place.faceStart], place.faces * 4);
+    }
+    vertices += place.vertices;
+    faces += place.faces;
+  }
+  model.positions.resize(vertices * 3);
+  if (withUvs) model.uvs.resize(vertices * 2);
+  model.indices.resize(faces * 3);
+  model.smoothing.resize(faces);
+}
+
+// Reads every mesh into its place on `threads` threads. Each takes the next mesh left, in file
+// order, so that the first damage a thread finds is the first of those it read. Returns the
+// first damage in file order and its place's number (SIZE_MAX and no text for none).
+std::pair<std::size_t, std::string> MergeAll(std::vector<MeshPlace>& places, ModelData& model,
+                                             bool withUvs, std::size_t threads) {
+  std::atomic<std::size_t> next{0};
+  std::vector<std::pair<std::size_t, std::string>> damage(threads, {SIZE_MAX, {}});
+  InParallel(threads, threads, [&](std::size_t, std::size_t, std::size_t part) {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < places.size();) {
+      std::string problem = Merge(places[i], model, withUvs);
+      if (!problem.empty() && damage[part].first == SIZE_MAX)
+        damage[part] = {i, std::move(problem)};
+    }
+  });
+  return std::move(*std::min_element(damage.begin(), damage.end()));
 }
 
 }  // namespace
 
 ModelCounts Count3ds(std::span<const std::uint8_t> bytes) {
-  ModelCounts counts;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view) {
-    const MeshParts parts = FindParts(mesh);
-    if (parts.vertexCount == 0 || parts.faceCount == 0) return;
-    counts.vertices += parts.vertexCount;
-    counts.faces += parts.faceCount;
-    counts.uvs = counts.uvs || parts.uvCount > 0;
-  });
-  return counts;
+  return SurveyMeshes(bytes, false).counts;
 }
 
 ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudget) {
-  // First the sizes, so that every list is allocated once (never more than the file's counts,
-  // which its bytes bound) and a model too large for the machine costs nothing; then the data,
-  // straight into place.
-  const ModelCounts counts = Count3ds(bytes);
+  // First the sizes and places, so that every list is allocated once (never more than the
+  // file's counts, which its bytes bound) and a model too large for the machine costs nothing;
+  // then the meshes, each straight into its place, over the threads.
+  Survey survey = SurveyMeshes(bytes, true);
+  const ModelCounts& counts = survey.counts;
   ModelData model;
   if (counts.faces == 0) {
-    bool anyMesh = false;
-    ForEachMesh(bytes, [&](std::span<const std::uint8_t>, std::string_view) { anyMesh = true; });
-    model.problem = anyMesh ? "no object holds both vertices and faces"
-                            : "holds no object with a triangle mesh";
+    model.problem = survey.anyMesh ? "no object holds both vertices and faces"
+                                   : "holds no object with a triangle mesh";
     return model;
   }
   if (const std::uint64_t needed = EstimatedMeshBytes(counts.vertices, counts.faces);
@@ -326,21 +428,18 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
     return model;
   }
   const bool anyUvs = counts.uvs;
+  std::vector<MeshPlace>& places = survey.places;
   ResizeInLargePages(model.positions, counts.vertices * 3);
   if (anyUvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
   ResizeInLargePages(model.indices, counts.faces * 3);
   ResizeInLargePages(model.smoothing, counts.faces);
-  std::size_t vertices = 0, faces = 0;
-  ForEachMesh(bytes, [&](std::span<const std::uint8_t> mesh, std::string_view object) {
-    const MeshParts parts = FindParts(mesh);
-    DroppedFace dropped;
-    Merge(parts, anyUvs, model, vertices, faces, dropped);
-    if (model.problem.empty()) model.problem = ProblemOf(parts, dropped, object);
-  });
-  model.positions.resize(vertices * 3);
-  if (anyUvs) model.uvs.resize(vertices * 2);
-  model.indices.resize(faces * 3);
-  model.smoothing.resize(faces);
+
+  const std::size_t threads =
+      std::min(places.size(), ThreadsFor(counts.vertices + counts.faces, Work::kVertices));
+  auto [at, problem] = MergeAll(places, model, anyUvs, threads);
+  // The first damage in file order: a mesh left out whole, or a part of a mesh read.
+  model.problem = survey.skippedBefore <= at ? std::move(survey.skipped) : std::move(problem);
+  CloseUp(places, model, anyUvs);
   return model;
 }
 
