@@ -197,7 +197,7 @@ inline std::size_t Floor(const std::string& path, std::chrono::steady_clock::tim
   }
   if (fd >= 0) close(fd);
   DrawPeer({{arrays.positions.data(), arrays.normals.data(), arrays.VertexCount(),
-             arrays.indices.data(), arrays.indices.size()}},
+             arrays.indices.empty() ? nullptr : arrays.indices.data(), arrays.indices.size()}},
            Axes::Ours);
   // The sum is used, so that the reading is not left out.
   return arrays.FaceCount() + (sum == 1 ? 1 : 0);

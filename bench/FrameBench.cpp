@@ -134,8 +134,11 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames, bo
     glLoadMatrixf(m);
     for (int area = 0; area < viewports; ++area) {
       glViewport(area * kWidth, 0, kWidth, kHeight);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                     indices);
+      if (arrays.indices.empty())  // flat faces: every three vertices are one
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.VertexCount()));
+      else
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
+                       indices);
     }
     context->Present();
     r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));

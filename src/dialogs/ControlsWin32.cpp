@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/win32/Unicode.h"
-#include "platform/win32/SystemError.h"
+#include "base/UnicodeWin32.h"
+#include "platform/SystemErrorWin32.h"
 
 namespace kordava {
 namespace {
@@ -51,8 +51,8 @@ HWND CreateChild(HWND parent, int id, const wchar_t* windowClass, std::string_vi
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (!child)
-    throw SystemError("Ovládací prvek " + std::to_string(id) + " nelze vytvořit",
-                      "CreateWindowExW");
+    throw SystemErrorWin32("Ovládací prvek " + std::to_string(id) + " nelze vytvořit",
+                           "CreateWindowExW");
   return child;
 }
 
@@ -81,7 +81,7 @@ FontHandle CreateFormFont(FontKind kind, UINT dpi) {
   wcscpy_s(font.lfFaceName,
            dpi == USER_DEFAULT_SCREEN_DPI ? L"MS Sans Serif" : L"Microsoft Sans Serif");
   HFONT handle = CreateFontIndirectW(&font);
-  if (!handle) throw SystemError("Písmo oken nelze vytvořit", "CreateFontIndirectW");
+  if (!handle) throw SystemErrorWin32("Písmo oken nelze vytvořit", "CreateFontIndirectW");
   return FontHandle(handle);
 }
 
@@ -119,7 +119,7 @@ void ToolTips::Create(HWND owner) {
       WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner, GWLP_HINSTANCE)), nullptr);
-  if (!tips_) throw SystemError("Okno nápovědy nelze vytvořit", "CreateWindowExW");
+  if (!tips_) throw SystemErrorWin32("Okno nápovědy nelze vytvořit", "CreateWindowExW");
 }
 
 void ToolTips::Add(HWND control, std::string_view text) {

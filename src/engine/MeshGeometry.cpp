@@ -60,20 +60,17 @@ class Progress {
   std::size_t ready_ = 0;
 };
 
-// Runs `fill(begin, end)` over the faces slice by slice, so that a listener can draw the first
-// slices while the later ones are built, and tells it of each slice filled. A slice is large
-// enough to share among threads and a draw call's cost is lost in it.
+// Runs `fill(begin, end)` over `items` slice by slice where a listener draws the first slices
+// while the later ones are built (in one go otherwise). A slice of `sliceItems` is large enough
+// to share among threads and for a draw call's cost to be lost in it.
 template <typename Fill>
-void InSlices(std::size_t faces, Progress& progress, Fill fill) {
-  constexpr std::size_t kSliceFaces = 65536, kMaxSlices = 32;
+void InSlices(std::size_t items, std::size_t sliceItems, const Progress& progress, Fill fill) {
+  constexpr std::size_t kMaxSlices = 32;
   const std::size_t slices =
-      progress.Slicing() ? std::clamp<std::size_t>(faces / kSliceFaces, 1, kMaxSlices) : 1;
-  for (std::size_t s = 0; s < slices; ++s) {
-    const std::size_t end = faces * (s + 1) / slices;
-    fill(faces * s / slices, end);
-    progress.Ready(end);
-  }
+      progress.Slicing() ? std::clamp<std::size_t>(items / sliceItems, 1, kMaxSlices) : 1;
+  for (std::size_t s = 0; s < slices; ++s) fill(items * s / slices, items * (s + 1) / slices);
 }
+constexpr std::size_t kSliceFaces = 65536, kSlicePositions = 32768;
 
 // A float's bits, with -0 folded into 0 so that the two match.
 std::uint32_t BitsOf(float f) {
@@ -106,58 +103,86 @@ Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
 
-// For every vertex, the first vertex at the same position (by exact coordinates). The vertices
-// are dealt by hash into buckets (in vertex order within each), and each bucket finds its
-// positions in a table small enough to stay in the cache; the buckets go over the threads.
-ScratchList<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
-                                           std::size_t threads) {
-  constexpr int kBucketBits = 8;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+// The vertices dealt by the hash of their positions into buckets: those of bucket b are
+// order[start[b] .. start[b + 1]), in vertex order. A counting sort over the threads.
+struct Buckets {
+  static constexpr int kBits = 8;
+  static constexpr std::size_t kCount = std::size_t{1} << kBits;
+  std::vector<std::size_t> start;
+  ScratchList<std::uint32_t> order;
+};
+
+Buckets DealByHash(const std::vector<float>& positions, std::size_t threads) {
   const std::size_t vertices = positions.size() / 3;
   const auto bucketOf = [&](std::size_t v) {
-    return HashOf(&positions[v * 3]) >> (64 - kBucketBits);
+    return HashOf(&positions[v * 3]) >> (64 - Buckets::kBits);
   };
   // Per thread and bucket: the count, then where that thread's part of the bucket starts.
-  std::vector<std::size_t> start(threads * kBuckets, 0);
+  std::vector<std::size_t> next(threads * Buckets::kCount, 0);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* counts = &start[part * kBuckets];
+    std::size_t* counts = &next[part * Buckets::kCount];
     for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(v)];
   });
-  std::vector<std::size_t> bucketStart(kBuckets + 1, 0);
+  Buckets buckets{std::vector<std::size_t>(Buckets::kCount + 1, 0),
+                  ScratchList<std::uint32_t>(vertices)};
   std::size_t sum = 0;
-  for (std::size_t b = 0; b < kBuckets; ++b) {
-    bucketStart[b] = sum;
-    for (std::size_t t = 0; t < threads; ++t) sum += std::exchange(start[t * kBuckets + b], sum);
+  for (std::size_t b = 0; b < Buckets::kCount; ++b) {
+    buckets.start[b] = sum;
+    for (std::size_t t = 0; t < threads; ++t)
+      sum += std::exchange(next[t * Buckets::kCount + b], sum);
   }
-  bucketStart[kBuckets] = sum;
-  ScratchList<std::uint32_t> order(vertices);
+  buckets.start[Buckets::kCount] = sum;
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* next = &start[part * kBuckets];
+    std::size_t* at = &next[part * Buckets::kCount];
     for (std::size_t v = begin; v < end; ++v)
-      order[next[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
+      buckets.order[at[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
   });
-  ScratchList<std::uint32_t> first(vertices);
-  InParallel(kBuckets, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::vector<std::uint32_t> table;
-    for (std::size_t b = begin; b < end; ++b) {
-      const std::size_t from = bucketStart[b], count = bucketStart[b + 1] - from;
-      table.assign(TableSize(count), kNone);
-      const std::size_t mask = table.size() - 1;
-      for (std::size_t i = from; i < from + count; ++i) {
-        const std::uint32_t v = order[i];
-        const float* p = &positions[v * 3];
-        for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
-          if (table[h] == kNone) {
-            table[h] = first[v] = v;
-            break;
-          }
-          if (SameBits(&positions[table[h] * 3], p)) {
-            first[v] = table[h];
-            break;
-          }
-        }
+  return buckets;
+}
+
+// For each vertex of the bucket `vertices` (in vertex order), the first of them at its position,
+// found in `table`, which is small enough to stay in the cache.
+void FirstInBucket(const std::vector<float>& positions, const std::uint32_t* vertices,
+                   std::size_t count, std::vector<std::uint32_t>& table,
+                   ScratchList<std::uint32_t>& first) {
+  table.assign(TableSize(count), kNone);
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t v = vertices[i];
+    const float* p = &positions[v * 3];
+    for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
+      if (table[h] == kNone) {
+        table[h] = first[v] = v;
+        break;
+      }
+      if (SameBits(&positions[table[h] * 3], p)) {
+        first[v] = table[h];
+        break;
       }
     }
+  }
+}
+
+// For every vertex, the first vertex at the same position (by exact coordinates); the buckets
+// go over the threads.
+ScratchList<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
+                                           std::size_t threads) {
+  const Buckets buckets = DealByHash(positions, threads);
+  ScratchList<std::uint32_t> first(positions.size() / 3);
+  InParallel(Buckets::kCount, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::vector<std::uint32_t> table;
+    for (std::size_t b = begin; b < end; ++b)
+      FirstInBucket(positions, buckets.order.data() + buckets.start[b],
+                    buckets.start[b + 1] - buckets.start[b], table, first);
+  });
+  return first;
+}
+
+// Every vertex its own position: where no face has a group, no corner looks beyond its vertex.
+ScratchList<std::uint32_t> EachItsOwnPosition(std::size_t vertices, std::size_t threads) {
+  ScratchList<std::uint32_t> first(vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t v = begin; v < end; ++v) first[v] = static_cast<std::uint32_t>(v);
   });
   return first;
 }
@@ -274,6 +299,30 @@ class ExtraVertices {
   std::vector<std::uint32_t> table_;
 };
 
+// The model's lists as the build takes them over.
+struct Taken {
+  MeshArrays arrays;                  // positions, texture coordinates (or none) and indices
+  std::vector<std::uint32_t> groups;  // each face's smoothing groups; empty when none has any
+  std::vector<float> given;           // the file's normals, a vertex each; empty when none
+};
+
+Taken TakeLists(ModelData&& model, bool smooth) {
+  Taken taken;
+  const std::size_t vertices = model.VertexCount();
+  if (smooth && std::any_of(model.smoothing.begin(), model.smoothing.end(),
+                            [](std::uint32_t g) { return g != 0; })) {
+    taken.groups = std::move(model.smoothing);
+    taken.groups.resize(model.FaceCount(), 0);
+  }
+  // The file's own normals, where it gives them, take the place of the groups'.
+  if (smooth && model.normals.size() == vertices * 3) taken.given = std::move(model.normals);
+  taken.arrays.positions = std::move(model.positions);
+  if (model.uvs.size() == vertices * 2) taken.arrays.uvs = std::move(model.uvs);
+  taken.arrays.indices = std::move(model.indices);
+  model = {};
+  return taken;
+}
+
 // The file's own normals for every vertex, made unit long: the quick way where each has a
 // direction, so that no vertex splits and no corner looks beyond its vertex. False, with
 // `normals` unspecified, when one has none.
@@ -316,59 +365,248 @@ bool IsSoup(const std::vector<std::uint32_t>& indices, std::size_t vertices, std
   return soup.load();
 }
 
+void SetNormal(float* at, Vec3 n) {
+  at[0] = n.x;
+  at[1] = n.y;
+  at[2] = n.z;
+}
+
 // A soup without smoothing groups: each face's normal for its own three vertices, slice by slice.
 void SoupNormals(MeshArrays& out, std::size_t threads, Progress& progress) {
   ReserveInLargePages(out.normals, out.VertexCount() * 3);
   progress.Placed(out);
-  InSlices(out.FaceCount(), progress, [&](std::size_t from, std::size_t to) {
+  InSlices(out.FaceCount(), kSliceFaces, progress, [&](std::size_t from, std::size_t to) {
     out.normals.resize(to * 9);
     InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
       for (std::size_t f = from + begin; f < from + end; ++f) {
         const Vec3 n = Unit(FaceNormal(out.positions, &out.indices[f * 3]));
-        for (std::size_t k = 0; k < 3; ++k) {
-          float* at = &out.normals[(f * 3 + k) * 3];
-          at[0] = n.x;
-          at[1] = n.y;
-          at[2] = n.z;
-        }
+        for (std::size_t k = 0; k < 3; ++k) SetNormal(&out.normals[(f * 3 + k) * 3], n);
       }
     });
+    progress.Ready(to);
   });
+}
+
+// Face `f` of `model` as three vertices of `flat` of its own, its corners in place.
+void FlatFace(const MeshArrays& model, std::size_t f, MeshArrays& flat) {
+  const std::uint32_t* at = &model.indices[f * 3];
+  const Vec3 n = Unit(FaceNormal(model.positions, at));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t c = f * 3 + k;
+    std::memcpy(&flat.positions[c * 3], &model.positions[at[k] * 3], 12);
+    SetNormal(&flat.normals[c * 3], n);
+    if (!model.uvs.empty()) std::memcpy(&flat.uvs[c * 2], &model.uvs[at[k] * 2], 8);
+  }
 }
 
 // Every face flat, where no corner takes a normal from beyond its own face (no smoothing groups,
 // no normals of the file): each face gets three vertices of its own, in face order, so that no
-// vertex needs to be found again. Built slice by slice.
-void Faceted(MeshArrays& out, std::size_t threads, Progress& progress) {
-  const std::size_t faces = out.FaceCount();
-  const bool hasUvs = !out.uvs.empty();
+// vertex needs to be found again and the faces need no index list. Built slice by slice.
+MeshArrays Faceted(const MeshArrays& model, std::size_t threads, Progress& progress) {
+  const std::size_t faces = model.FaceCount();
+  const bool hasUvs = !model.uvs.empty();
   MeshArrays flat;
-  flat.indices = std::move(out.indices);  // each face's corners are renumbered in place
   ReserveInLargePages(flat.positions, faces * 9);
   ReserveInLargePages(flat.normals, faces * 9);
   if (hasUvs) ReserveInLargePages(flat.uvs, faces * 6);
   progress.Placed(flat);
-  InSlices(faces, progress, [&](std::size_t from, std::size_t to) {
+  InSlices(faces, kSliceFaces, progress, [&](std::size_t from, std::size_t to) {
     flat.positions.resize(to * 9);
     flat.normals.resize(to * 9);
     if (hasUvs) flat.uvs.resize(to * 6);
     InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      for (std::size_t f = from + begin; f < from + end; ++f) {
-        std::uint32_t* at = &flat.indices[f * 3];
-        const Vec3 n = Unit(FaceNormal(out.positions, at));
-        for (std::size_t k = 0; k < 3; ++k) {
-          const std::size_t c = f * 3 + k;
-          std::memcpy(&flat.positions[c * 3], &out.positions[at[k] * 3], 12);
-          flat.normals[c * 3] = n.x;
-          flat.normals[c * 3 + 1] = n.y;
-          flat.normals[c * 3 + 2] = n.z;
-          if (hasUvs) std::memcpy(&flat.uvs[c * 2], &out.uvs[at[k] * 2], 8);
-          at[k] = static_cast<std::uint32_t>(c);  // read above, and by no other face
-        }
+      for (std::size_t f = from + begin; f < from + end; ++f) FlatFace(model, f, flat);
+    });
+    progress.Ready(to);
+  });
+  return flat;
+}
+
+// Room in the lists for the extra vertices from the start (a corner needs at most one), so that
+// they keep their places while the first faces are drawn; the room not used is never touched.
+void MakeRoom(MeshArrays& out) {
+  const std::size_t vertices = out.VertexCount(), room = vertices + out.FaceCount() * 3;
+  const auto roomy = [room](std::vector<float>& list, std::size_t width) {
+    if (list.empty()) return;
+    std::vector<float> all;
+    ReserveInLargePages(all, room * width);
+    all.insert(all.end(), list.begin(), list.end());
+    list = std::move(all);
+  };
+  roomy(out.positions, 3);
+  roomy(out.uvs, 2);
+  ReserveInLargePages(out.normals, room * 3);
+  out.normals.resize(vertices * 3);
+}
+
+// How many faces are final once the positions before some position are: a face is once the
+// highest of its vertices (each at or after its position's first) is before it. Kept by blocks
+// of faces, each block's highest vertex with those of all blocks before.
+class FinalFaces {
+ public:
+  FinalFaces(const std::vector<std::uint32_t>& indices, std::size_t threads)
+      : faces_(indices.size() / 3), highest_((faces_ + kBlock - 1) / kBlock, 0) {
+    InParallel(highest_.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t b = begin; b < end; ++b) {
+        const std::size_t to = std::min(faces_ * 3, (b + 1) * kBlock * 3);
+        highest_[b] = *std::max_element(&indices[b * kBlock * 3], indices.data() + to);
       }
     });
+    for (std::size_t b = 1; b < highest_.size(); ++b)
+      highest_[b] = std::max(highest_[b], highest_[b - 1]);
+  }
+  // The faces final once the positions before `position` are; asked with rising positions.
+  std::size_t Before(std::size_t position) {
+    while (ready_ < highest_.size() && highest_[ready_] < position) ++ready_;
+    return std::min(faces_, ready_ * kBlock);
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::size_t faces_;
+  std::vector<std::uint32_t> highest_;
+  std::size_t ready_ = 0;
+};
+
+// What the smooth build's threads share: the lists, each face's groups, the file's normals (a
+// NaN where a vertex has none), the corners by position, and which vertices have their normal.
+struct Smoothing {
+  MeshArrays& out;
+  const std::vector<std::uint32_t>& groups;
+  const std::vector<float>& given;
+  CornersByPosition& by;
+  ScratchList<std::uint8_t>& used;
+};
+
+// What one thread reuses from position to position.
+struct PositionScratch {
+  std::vector<std::uint32_t> groups;
+  std::vector<Vec3> faceNormals, normals;
+};
+
+// The smooth normals of the grouped corners among `count` at `at` (in their order) into
+// `scratch.normals`.
+void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t count,
+                    PositionScratch& scratch) {
+  scratch.faceNormals.resize(count);
+  scratch.normals.resize(count);
+  scratch.groups.resize(count);
+  std::size_t grouped = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t f = at[i] / 3;
+    if (!s.groups[f]) continue;
+    scratch.faceNormals[grouped] = FaceNormal(s.out.positions, &s.out.indices[f * 3]);
+    scratch.groups[grouped++] = s.groups[f];
+  }
+  SmoothNormals(scratch.faceNormals.data(), scratch.groups.data(), grouped, scratch.normals.data());
+}
+
+// Corner `c`'s normal: the file's for its vertex where it has one (its face's where that has no
+// direction), else `smooth` where its face has groups, else its face's.
+Vec3 CornerNormal(const Smoothing& s, std::uint32_t c, Vec3 smooth) {
+  const std::uint32_t v = s.out.indices[c];
+  const bool own = !s.given.empty() && !std::isnan(s.given[v * 3]);
+  if (!own && s.groups[c / 3]) return smooth;
+  const Vec3 flat = Unit(FaceNormal(s.out.positions, &s.out.indices[c / 3 * 3]));
+  return own ? Unit({s.given[v * 3], s.given[v * 3 + 1], s.given[v * 3 + 2]}, flat) : flat;
+}
+
+// Corner `c` drawn with `normal`: its vertex keeps the normal of its first corner; a corner that
+// needs another gets an extra vertex of `mine`.
+void KeepNormal(Smoothing& s, std::uint32_t c, Vec3 normal, ExtraVertices& mine) {
+  const std::uint32_t v = s.out.indices[c];
+  const float n[3] = {normal.x, normal.y, normal.z};
+  if (!s.used[v]) {
+    s.used[v] = 1;
+    std::memcpy(&s.out.normals[v * 3], n, 12);
+  } else if (!SameBits(&s.out.normals[v * 3], n)) {
+    mine.corners.emplace_back(c, mine.Find(v, n));
+  }
+}
+
+// The normals of the corners at positions [from, to), which are this thread's alone.
+void NormalsAtPositions(Smoothing& s, std::size_t from, std::size_t to, ExtraVertices& mine) {
+  PositionScratch scratch;
+  for (std::size_t p = from; p < to; ++p) {
+    const std::size_t at0 = s.by.Begin(p), count = s.by.end[p] - at0;
+    if (count == 0) continue;
+    // Back in corner order, in place.
+    std::uint32_t* at = s.by.corners.data() + at0;
+    std::sort(at, at + count);
+    GroupedNormals(s, at, count, scratch);
+    for (std::size_t i = 0, g = 0; i < count; ++i) {
+      const bool grouped = s.groups[at[i] / 3] != 0;
+      KeepNormal(s, at[i], CornerNormal(s, at[i], grouped ? scratch.normals[g++] : Vec3{}), mine);
+    }
+  }
+}
+
+// The extra vertices of a slice after those before, thread by thread. Their corners are
+// renumbered only now: the faces reading the model vertices' positions are done.
+void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
+  for (const ExtraVertices& e : extras) {
+    const auto next = static_cast<std::uint32_t>(out.VertexCount());
+    for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
+    for (const std::uint32_t v : e.sources) {
+      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
+      out.positions.insert(out.positions.end(), p, p + 3);
+      if (!out.uvs.empty()) {
+        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+        out.uvs.insert(out.uvs.end(), uv, uv + 2);
+      }
+    }
+    out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
+  }
+}
+
+// Normals from the smoothing groups (or the file's, for the vertices that have one): the corners
+// by position, then the positions slice by slice, each slice's ranges over the threads, so that
+// every vertex (and every corner) is one thread's.
+void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
+  MeshArrays& out = taken.arrays;
+  const std::size_t vertices = out.VertexCount();
+  CornersByPosition by =
+      GroupCorners(out.indices,
+                   taken.groups.empty() ? EachItsOwnPosition(vertices, threads)
+                                        : FirstAtPosition(out.positions, threads),
+                   threads);
+  if (taken.groups.empty()) taken.groups.resize(out.FaceCount(), 0);
+  MakeRoom(out);
+  ScratchList<std::uint8_t> used(vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
   });
-  out = std::move(flat);
+  FinalFaces finalFaces(out.indices, threads);
+  progress.Placed(out);
+  Smoothing s{out, taken.groups, taken.given, by, used};
+  InSlices(vertices, kSlicePositions, progress, [&](std::size_t from, std::size_t to) {
+    std::vector<ExtraVertices> extras(threads);
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      NormalsAtPositions(s, from + begin, from + end, extras[part]);
+    });
+    AppendExtras(out, extras);
+    progress.Ready(finalFaces.Before(to));
+  });
+}
+
+MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
+  const std::size_t faces = model.FaceCount();
+  if (faces == 0) return {};
+  Taken taken = TakeLists(std::move(model), smooth);
+  MeshArrays& out = taken.arrays;
+  // Where the first slices are drawn while the rest are built, the drawing keeps a processor.
+  const std::size_t threads =
+      std::max<std::size_t>(ThreadsFor(faces, Work::kFaces) - progress.Slicing(), 1);
+  if (!taken.given.empty() && GivenNormals(taken.given, threads, out.normals))
+    return std::move(out);
+  out.normals = std::vector<float>();
+  if (taken.groups.empty() && taken.given.empty()) {
+    if (!IsSoup(out.indices, out.VertexCount(), threads)) return Faceted(out, threads, progress);
+    SoupNormals(out, threads, progress);
+    return std::move(out);
+  }
+  Smoothed(taken, threads, progress);
+  return std::move(out);
 }
 
 }  // namespace
@@ -435,158 +673,6 @@ void CentreAndFit(ModelData& model, bool fit) {
       model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
   });
 }
-
-namespace {
-
-MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
-  MeshArrays out;
-  const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
-  std::vector<std::uint32_t> groups = std::move(model.smoothing);
-  if (!smooth) groups.clear();
-  const bool anyGroups = std::any_of(groups.begin(), groups.end(), [](auto g) { return g != 0; });
-  out.positions = std::move(model.positions);
-  if (model.uvs.size() == vertices * 2) out.uvs = std::move(model.uvs);
-  // The file's own normals, where it gives them, take the place of the groups'.
-  std::vector<float> given;
-  if (smooth && model.normals.size() == vertices * 3) given = std::move(model.normals);
-  out.indices = std::move(model.indices);
-  model = {};
-  // Where the first slices are drawn while the rest are built, the drawing keeps a processor.
-  const std::size_t threads =
-      std::max<std::size_t>(ThreadsFor(faces, Work::kFaces) - progress.Slicing(), 1);
-  if (!given.empty() && GivenNormals(given, threads, out.normals)) return out;
-  out.normals = std::vector<float>();
-  if (!anyGroups && given.empty()) {
-    if (IsSoup(out.indices, vertices, threads)) {
-      SoupNormals(out, threads, progress);
-    } else {
-      Faceted(out, threads, progress);
-    }
-    return out;
-  }
-  groups.resize(faces, 0);
-
-  // Without groups no corner looks beyond its own vertex, so each vertex is its own position.
-  ScratchList<std::uint32_t> first;
-  if (anyGroups) {
-    first = FirstAtPosition(out.positions, threads);
-  } else {
-    first = ScratchList<std::uint32_t>(vertices);
-    InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      for (std::size_t v = begin; v < end; ++v) first[v] = static_cast<std::uint32_t>(v);
-    });
-  }
-  CornersByPosition by = GroupCorners(out.indices, first, threads);
-  first = {};
-
-  // Room for the extra vertices from the start (a corner needs at most one), so that the lists
-  // keep their places while the first faces are drawn; the room not used is never touched.
-  const std::size_t room = vertices + faces * 3;
-  const auto roomy = [room](std::vector<float>& list, std::size_t width) {
-    if (list.empty()) return;
-    std::vector<float> all;
-    ReserveInLargePages(all, room * width);
-    all.insert(all.end(), list.begin(), list.end());
-    list = std::move(all);
-  };
-  roomy(out.positions, 3);
-  roomy(out.uvs, 2);
-  ReserveInLargePages(out.normals, room * 3);
-  out.normals.resize(vertices * 3);
-  ScratchList<std::uint8_t> used(vertices);
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
-  });
-  // A face is final once the positions of its vertices are, which the highest of its vertices
-  // (each at or after its position's first) tells: the highest of each block of faces, and of
-  // all blocks before.
-  constexpr std::size_t kBlock = 4096;
-  std::vector<std::uint32_t> highest((faces + kBlock - 1) / kBlock, 0);
-  InParallel(highest.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t b = begin; b < end; ++b) {
-      const std::size_t to = std::min(faces * 3, (b + 1) * kBlock * 3);
-      highest[b] = *std::max_element(&out.indices[b * kBlock * 3], out.indices.data() + to);
-    }
-  });
-  for (std::size_t b = 1; b < highest.size(); ++b)
-    highest[b] = std::max(highest[b], highest[b - 1]);
-  progress.Placed(out);
-
-  // The positions slice by slice, each slice's ranges over the threads, so that every vertex (and
-  // every corner) is one thread's. A vertex keeps the normal of its first corner; a corner that
-  // needs another gets an extra vertex, numbered after the slice.
-  constexpr std::size_t kSlicePositions = 32768, kMaxSlices = 32;
-  const std::size_t slices =
-      progress.Slicing() ? std::clamp<std::size_t>(vertices / kSlicePositions, 1, kMaxSlices) : 1;
-  std::size_t readyBlocks = 0;
-  for (std::size_t slice = 0; slice < slices; ++slice) {
-    const std::size_t from = vertices * slice / slices, to = vertices * (slice + 1) / slices;
-    std::vector<ExtraVertices> extras(threads);
-    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-      ExtraVertices& mine = extras[part];
-      std::vector<std::uint32_t> atGroups;
-      std::vector<Vec3> faceNormals, normals;
-      for (std::size_t p = from + begin; p < from + end; ++p) {
-        const std::size_t at0 = by.Begin(p), count = by.end[p] - at0;
-        if (count == 0) continue;
-        // The position's corners are this thread's alone: put back in corner order in place.
-        std::uint32_t* at = by.corners.data() + at0;
-        std::sort(at, at + count);
-        faceNormals.resize(count);
-        normals.resize(count);
-        atGroups.resize(count);
-        // The grouped corners first, in corner order, for their smooth normals.
-        std::size_t grouped = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::size_t f = at[i] / 3;
-          if (!groups[f]) continue;
-          faceNormals[grouped] = FaceNormal(out.positions, &out.indices[f * 3]);
-          atGroups[grouped++] = groups[f];
-        }
-        SmoothNormals(faceNormals.data(), atGroups.data(), grouped, normals.data());
-        for (std::size_t i = 0, g = 0; i < count; ++i) {
-          const std::uint32_t c = at[i];
-          const std::uint32_t v = out.indices[c];
-          const bool own = !given.empty() && !std::isnan(given[v * 3]);
-          Vec3 normal;
-          if (groups[c / 3]) normal = normals[g++];
-          if (own || !groups[c / 3]) {
-            const Vec3 flat = Unit(FaceNormal(out.positions, &out.indices[c / 3 * 3]));
-            normal = own ? Unit({given[v * 3], given[v * 3 + 1], given[v * 3 + 2]}, flat) : flat;
-          }
-          const float n[3] = {normal.x, normal.y, normal.z};
-          if (!used[v]) {
-            used[v] = 1;
-            std::memcpy(&out.normals[v * 3], n, 12);
-          } else if (!SameBits(&out.normals[v * 3], n)) {
-            mine.corners.emplace_back(c, mine.Find(v, n));
-          }
-        }
-      }
-    });
-    // The slice's extra vertices follow those before, thread by thread. Their corners are
-    // renumbered only now: the faces reading the model vertices' positions are done.
-    for (const ExtraVertices& e : extras) {
-      const auto next = static_cast<std::uint32_t>(out.VertexCount());
-      for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
-      for (const std::uint32_t v : e.sources) {
-        const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1],
-                            out.positions[v * 3 + 2]};
-        out.positions.insert(out.positions.end(), p, p + 3);
-        if (!out.uvs.empty()) {
-          const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
-          out.uvs.insert(out.uvs.end(), uv, uv + 2);
-        }
-      }
-      out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
-    }
-    while (readyBlocks < highest.size() && highest[readyBlocks] < to) ++readyBlocks;
-    progress.Ready(std::min(faces, readyBlocks * kBlock));
-  }
-  return out;
-}
-
-}  // namespace
 
 MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener) {
   Progress progress(listener);

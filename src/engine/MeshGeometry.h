@@ -1,6 +1,6 @@
 // The mesh's geometry between the model readers and OpenGL: turning the file's right-handed Z-up
-// coordinates into the layer's left-handed ones, centring and fitting, and the indexed arrays
-// (with normals from the smoothing groups) that OpenGL draws. No OpenGL here.
+// coordinates into the layer's left-handed ones, centring and fitting, and the arrays (with
+// normals from the smoothing groups) that OpenGL draws. No OpenGL here.
 #pragma once
 
 #include <array>
@@ -42,17 +42,18 @@ void ToLeftHanded(ModelData& model);
 // farthest vertex lies kStandardRadius from the centre.
 void CentreAndFit(ModelData& model, bool fit);
 
-// What OpenGL draws, indexed: per vertex a position, a unit normal and texture coordinates, and
-// three vertex indices a face. A vertex of the file is split only where the corners that use it
-// need different normals (a model flat throughout gives every face vertices of its own); the
-// texture coordinates are the file's, one pair a vertex.
+// What OpenGL draws: per vertex a position, a unit normal and texture coordinates, and three
+// vertex indices a face. A vertex of the file is split only where the corners that use it need
+// different normals; a model flat throughout gives every face three vertices of its own, in face
+// order, and no indices. The texture coordinates are the file's, one pair a vertex.
 struct MeshArrays {
-  std::vector<float> positions;        // x, y, z
-  std::vector<float> normals;          // x, y, z
-  std::vector<float> uvs;              // u, v; empty when the model has none
-  std::vector<std::uint32_t> indices;  // three per face, each below VertexCount()
+  std::vector<float> positions;  // x, y, z
+  std::vector<float> normals;    // x, y, z
+  std::vector<float> uvs;        // u, v; empty when the model has none
+  // Three per face, each below VertexCount(); empty when every three vertices are a face.
+  std::vector<std::uint32_t> indices;
   std::size_t VertexCount() const { return positions.size() / 3; }
-  std::size_t FaceCount() const { return indices.size() / 3; }
+  std::size_t FaceCount() const { return (indices.empty() ? VertexCount() : indices.size()) / 3; }
   // The memory the lists hold.
   std::size_t Bytes() const {
     return (positions.capacity() + normals.capacity() + uvs.capacity() + indices.capacity()) * 4;

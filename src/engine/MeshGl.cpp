@@ -27,7 +27,8 @@ struct ArrayPlaces {
 };
 
 ArrayPlaces PlacesOf(const MeshArrays& arrays) {
-  return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(), arrays.indices.data()};
+  return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(),
+          arrays.indices.empty() ? nullptr : arrays.indices.data()};
 }
 
 }  // namespace
@@ -185,14 +186,19 @@ void DrawFrom(const Source& source, const MeshLooks& looks, const DrawSettings& 
 
   // While the arrays are built, each slice of faces as soon as it is final (in the driver, the
   // faces of several calls in order are the faces of one).
+  const bool indexed = names[3] != 0 || places.indices != nullptr;
   const auto draw = [&] {
     const std::size_t faces = source.indexCount / 3;
     for (std::size_t drawn = 0; drawn < faces;) {
       const std::size_t ready =
           source.feed ? std::min(source.feed->WaitBeyond(drawn), faces) : faces;
       if (ready <= drawn) break;  // the build failed
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((ready - drawn) * 3), GL_UNSIGNED_INT,
-                     indices + drawn * 3);
+      if (indexed)
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((ready - drawn) * 3), GL_UNSIGNED_INT,
+                       indices + drawn * 3);
+      else  // flat faces: every three vertices are one
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn * 3),
+                     static_cast<GLsizei>((ready - drawn) * 3));
       drawn = ready;
     }
   };
@@ -278,7 +284,7 @@ void MeshGl::FinishBuilding(std::uint64_t frame) {
 void MeshGl::HandOver(const BufferFunctions& buffers) {
   BufferObjects inDriver;
   inDriver.arrays = std::move(std::get<ClientArrays>(state_).arrays);
-  inDriver.indexCount = inDriver.arrays.indices.size();
+  inDriver.indexCount = inDriver.arrays.FaceCount() * 3;
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors from before are not the upload's
   const auto upload = [&](GLenum target, auto& list, GLuint& name) {
@@ -324,7 +330,8 @@ void MeshGl::Draw(const MeshLooks& looks, const DrawSettings& settings) {
       first && settings.buffers.Usable() && settings.frame != first->frame)
     HandOver(settings.buffers);
   if (const auto* first = std::get_if<ClientArrays>(&state_))
-    DrawFrom({PlacesOf(first->arrays), {}, first->arrays.indices.size()}, looks, settings, hasUvs_);
+    DrawFrom({PlacesOf(first->arrays), {}, first->arrays.FaceCount() * 3}, looks, settings,
+             hasUvs_);
   else if (const auto* inDriver = std::get_if<BufferObjects>(&state_))
     DrawFrom({PlacesOf(inDriver->arrays), inDriver->names, inDriver->indexCount}, looks, settings,
              hasUvs_);

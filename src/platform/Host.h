@@ -1,5 +1,5 @@
 // What the portable logic needs from the system. The Win32 build implements it in
-// platform/win32/HostWin32; tests use a fake that records calls and answers as told.
+// platform/HostWin32; tests use a fake that records calls and answers as told.
 #pragma once
 
 #include <chrono>

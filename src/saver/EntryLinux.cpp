@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/ConfigFileLinux.h"
-#include "platform/linux/HostX11.h"
-#include "platform/linux/WindowX11.h"
+#include "platform/ConfigFileLinux.h"
+#include "platform/HostX11.h"
+#include "platform/WindowX11.h"
 #include "saver/EntryWayland.h"
 #include "saver/Form1Scene.h"
 #include "saver/Form1X11.h"

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/linux/ConfigFileLinux.h"
-#include "platform/wayland/HostWayland.h"
-#include "platform/wayland/IdleTimer.h"
+#include "platform/ConfigFileLinux.h"
+#include "platform/HostWayland.h"
+#include "platform/IdleTimerWayland.h"
 #include "saver/Form1Scene.h"
 #include "saver/Form1Wayland.h"
 
@@ -57,8 +57,8 @@ int RunWayland(FlagOptions& options, const std::string& programFolder,
 int RunWaylandSaver(FlagOptions& options, const std::string& programFolder,
                     const std::function<void()>& contextMade) {
   InstallWaylandSignals(false);
-  WaylandClient client;
-  SaverSurfaces surfaces(client);
+  ConnectionWayland client;
+  SaverSurfacesWayland surfaces(client);
   HostWayland host(options.settings, client, surfaces, programFolder);
   Form1Wayland view(surfaces);
   Form1Scene form(host, view, Nastaveni);
@@ -74,8 +74,8 @@ int RunWaylandSaver(FlagOptions& options, const std::string& programFolder,
 
 int RunIdleWaiter(unsigned seconds, const std::vector<std::string>& saverArguments) {
   InstallWaylandSignals(true);
-  WaylandClient client;
-  IdleTimer timer(client, seconds * 1000);
+  ConnectionWayland client;
+  IdleTimerWayland timer(client, seconds * 1000);
   pid_t saver = 0;
   for (;;) {
     client.Dispatch(-1);

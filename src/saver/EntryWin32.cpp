@@ -9,7 +9,7 @@
 #include "dialogs/about/Form4Win32.h"
 #include "dialogs/settings/Form2Win32.h"
 #include "dialogs/viewer/Form3Win32.h"
-#include "platform/win32/HostWin32.h"
+#include "platform/HostWin32.h"
 #include "saver/Form1Scene.h"
 #include "saver/Form1Win32.h"
 

@@ -1,15 +1,15 @@
 // The saver window on Wayland: Form1's window operations over a surface per output.
 #pragma once
 
-#include "platform/wayland/HostWayland.h"
-#include "platform/wayland/SaverSurfaces.h"
+#include "platform/HostWayland.h"
+#include "platform/SaverSurfacesWayland.h"
 #include "saver/Form1.h"
 
 namespace kordava {
 
 class Form1Wayland final : public Form1Window {
  public:
-  explicit Form1Wayland(SaverSurfaces& surfaces) : surfaces_(surfaces) {}
+  explicit Form1Wayland(SaverSurfacesWayland& surfaces) : surfaces_(surfaces) {}
   // Routes the host's events to `form`: a key, button or touch is Form1's key press, a pointer
   // move its mouse move, a stop signal or the compositor's close its unload.
   void Connect(HostWayland& host, Form1& form);
@@ -24,7 +24,7 @@ class Form1Wayland final : public Form1Window {
   WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(&surfaces_); }
 
  private:
-  SaverSurfaces& surfaces_;
+  SaverSurfacesWayland& surfaces_;
   Form1* form_ = nullptr;
 };
 

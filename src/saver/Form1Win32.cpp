@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win32/SystemError.h"
+#include "platform/SystemErrorWin32.h"
 #include "resource.h"
 #include "saver/Form1Ids.h"
 
@@ -49,7 +49,7 @@ void Form1Win32::Create(HINSTANCE instance) {
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, form1::kClassName, L"Form1", WS_POPUP | WS_CLIPCHILDREN,
                           placed_.left, placed_.top, placed_.right - placed_.left,
                           placed_.bottom - placed_.top, nullptr, nullptr, instance, this);
-  if (!hwnd_) throw SystemError("Okno spořiče nelze vytvořit", "CreateWindowExW");
+  if (!hwnd_) throw SystemErrorWin32("Okno spořiče nelze vytvořit", "CreateWindowExW");
   TheHost().SetFullScreenWindow(Handle());
 }
 

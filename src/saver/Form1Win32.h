@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/Window.h"
+#include "platform/WindowWin32.h"
 #include "saver/Form1Scene.h"
 
 namespace kordava {

@@ -1,8 +1,8 @@
 // The saver window on X11: Form1's window operations over the platform's X window.
 #pragma once
 
-#include "platform/linux/HostX11.h"
-#include "platform/linux/WindowX11.h"
+#include "platform/HostX11.h"
+#include "platform/WindowX11.h"
 #include "saver/Form1.h"
 
 namespace kordava {

@@ -756,7 +756,7 @@ TEST(Render, EveryBufferObjectGoesBackAndAListTheDriverRefusesIsDrawnFromMemory)
     BufferLedger::made = 0;
     BufferLedger::refused = refused;
     EXPECT_EQ(Draw(o).rgba, fromMemory.rgba);
-    EXPECT_EQ(BufferLedger::made, 8) << "four lists of each model";
+    EXPECT_EQ(BufferLedger::made, 7) << "the flat square's three lists, the heart's four";
     EXPECT_TRUE(BufferLedger::live.empty()) << BufferLedger::live.size() << " left in the driver";
   }
 }

@@ -24,9 +24,16 @@ struct Corners {
   std::vector<float> positions, normals, uvs;  // three, three and two floats a corner
 };
 
+// The vertex of each corner: by the indices, or every vertex its own corner where there are none.
+std::uint32_t VertexOf(const std::uint32_t* indices, std::size_t corner) {
+  return indices ? indices[corner] : static_cast<std::uint32_t>(corner);
+}
+
 Corners Expand(const MeshArrays& arrays) {
   Corners out;
-  for (std::uint32_t v : arrays.indices) {
+  const std::uint32_t* indices = arrays.indices.empty() ? nullptr : arrays.indices.data();
+  for (std::size_t c = 0; c < arrays.FaceCount() * 3; ++c) {
+    const std::uint32_t v = VertexOf(indices, c);
     out.positions.insert(out.positions.end(), &arrays.positions[v * 3],
                          &arrays.positions[v * 3 + 3]);
     out.normals.insert(out.normals.end(), &arrays.normals[v * 3], &arrays.normals[v * 3 + 3]);
@@ -36,85 +43,72 @@ Corners Expand(const MeshArrays& arrays) {
   return out;
 }
 
-// The straightforward way, kept as the reference: every corner de-indexed, the corners listed by
-// position in a hash map, each grouped corner's normal summed over the corners at its position
-// whose faces share a group with its own (by group bit past 64 corners).
+// Each corner's normal by its definition, worked out the plain way in double precision: the file's
+// own normal for its vertex where it gives one (the face's where that has no direction); else,
+// where its face has smoothing groups, the sum of the normals (weighed by area) of the faces with a
+// corner at its position (by exact coordinates) that share a group with it, each pair of corners
+// compared; else, or where that sum has no direction, its face's own. A face without direction
+// faces -z. Past 64 grouped corners at one position a face counts once for each group it shares.
 namespace reference {
 
-struct Vec3 {
-  float x, y, z;
-};
-Vec3 Add(Vec3 a, Vec3 b) {
-  return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3 Unit(Vec3 v, Vec3 otherwise = {0, 0, -1}) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  if (!(length > 0) || !std::isfinite(length)) return otherwise;
-  return {v.x / length, v.y / length, v.z / length};
-}
-Vec3 At(const std::vector<float>& p, std::uint32_t i) {
+using Vec3 = std::array<double, 3>;
+
+Vec3 At(const std::vector<float>& p, std::size_t i) {
   return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
 }
-// A position by its exact bits, -0 folded into 0.
-std::array<std::uint32_t, 3> KeyOf(Vec3 p) {
-  const float folded[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+Vec3 Unit(Vec3 v, Vec3 otherwise = {0, 0, -1}) {
+  const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (!(length > 0) || !std::isfinite(length)) return otherwise;
+  return {v[0] / length, v[1] / length, v[2] / length};
+}
+// A position by its exact coordinates, -0 the same as 0.
+std::array<std::uint32_t, 3> KeyOf(const float* p) {
+  const float folded[3] = {p[0] + 0.0f, p[1] + 0.0f, p[2] + 0.0f};
   std::array<std::uint32_t, 3> bits;
   std::memcpy(bits.data(), folded, 12);
   return bits;
 }
 
 Corners Build(const ModelData& model, bool smooth) {
-  const std::size_t faces = model.FaceCount();
+  const std::size_t faces = model.FaceCount(), vertices = model.VertexCount();
   const auto groupsOf = [&](std::size_t f) {
     return smooth && f < model.smoothing.size() ? model.smoothing[f] : 0u;
   };
-  std::vector<Vec3> faceNormals(faces), corners(faces * 3);
+  const bool given = smooth && model.normals.size() == vertices * 3;
+  // Each face's normal, as long as twice its area, from its float coordinates as they are drawn
+  // (a thin face's direction depends on their rounding).
+  std::vector<Vec3> area(faces);
   for (std::size_t f = 0; f < faces; ++f) {
-    const Vec3 a = At(model.positions, model.indices[f * 3]);
-    const Vec3 b = At(model.positions, model.indices[f * 3 + 1]);
-    const Vec3 c = At(model.positions, model.indices[f * 3 + 2]);
-    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, w{c.x - a.x, c.y - a.y, c.z - a.z};
-    faceNormals[f] = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
-    for (int k = 0; k < 3; ++k) corners[f * 3 + k] = Unit(faceNormals[f]);
+    const float* a = &model.positions[model.indices[f * 3] * 3];
+    const float* b = &model.positions[model.indices[f * 3 + 1] * 3];
+    const float* c = &model.positions[model.indices[f * 3 + 2] * 3];
+    const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const float w[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    area[f] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
   }
-  // The grouped corners by exact position, in corner order.
-  std::map<std::array<std::uint32_t, 3>, std::uint32_t> listOf;
-  std::vector<std::vector<std::uint32_t>> lists;
-  for (std::size_t c = 0; c < faces * 3; ++c) {
-    if (!groupsOf(c / 3)) continue;
-    const auto [it, added] = listOf.try_emplace(KeyOf(At(model.positions, model.indices[c])),
-                                                static_cast<std::uint32_t>(lists.size()));
-    if (added) lists.emplace_back();
-    lists[it->second].push_back(static_cast<std::uint32_t>(c));
-  }
-  for (const auto& at : lists) {
-    const std::size_t count = at.size();
-    if (count <= 64) {
-      for (std::size_t i = 0; i < count; ++i) {
-        Vec3 sum{0, 0, 0};
-        for (std::size_t j = 0; j < count; ++j)
-          if (groupsOf(at[j] / 3) & groupsOf(at[i] / 3)) sum = Add(sum, faceNormals[at[j] / 3]);
-        corners[at[i]] = Unit(sum, corners[at[i]]);
-      }
-    } else {
-      Vec3 byBit[32] = {};
-      for (std::size_t i = 0; i < count; ++i)
-        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
-          byBit[std::countr_zero(g)] = Add(byBit[std::countr_zero(g)], faceNormals[at[i] / 3]);
-      for (std::size_t i = 0; i < count; ++i) {
-        Vec3 sum{0, 0, 0};
-        for (std::uint32_t g = groupsOf(at[i] / 3); g; g &= g - 1)
-          sum = Add(sum, byBit[std::countr_zero(g)]);
-        corners[at[i]] = Unit(sum, corners[at[i]]);
-      }
-    }
-  }
+  std::map<std::array<std::uint32_t, 3>, std::vector<std::size_t>> grouped;  // corners by position
+  for (std::size_t c = 0; c < faces * 3; ++c)
+    if (groupsOf(c / 3)) grouped[KeyOf(&model.positions[model.indices[c] * 3])].push_back(c);
   Corners out;
-  const bool hasUvs = !model.uvs.empty() && model.uvs.size() == model.VertexCount() * 2;
+  const bool hasUvs = model.uvs.size() == vertices * 2;
   for (std::size_t c = 0; c < faces * 3; ++c) {
-    const std::uint32_t v = model.indices[c];
+    const std::size_t f = c / 3, v = model.indices[c];
+    const Vec3 flat = Unit(area[f]);
+    Vec3 normal = flat;
+    if (given && !std::isnan(model.normals[v * 3])) {
+      normal = Unit(At(model.normals, v), flat);
+    } else if (const std::uint32_t groups = groupsOf(f)) {
+      const std::vector<std::size_t>& others = grouped.at(KeyOf(&model.positions[v * 3]));
+      Vec3 sum{0, 0, 0};
+      for (const std::size_t other : others) {
+        const std::uint32_t shared = groups & groupsOf(other / 3);
+        const int weight = others.size() > 64 ? std::popcount(shared) : shared != 0;
+        for (int k = 0; k < 3; ++k) sum[k] += weight * area[other / 3][k];
+      }
+      normal = Unit(sum, flat);
+    }
     out.positions.insert(out.positions.end(), &model.positions[v * 3], &model.positions[v * 3 + 3]);
-    out.normals.insert(out.normals.end(), {corners[c].x, corners[c].y, corners[c].z});
+    for (int k = 0; k < 3; ++k) out.normals.push_back(static_cast<float>(normal[k]));
     if (hasUvs) out.uvs.insert(out.uvs.end(), &model.uvs[v * 2], &model.uvs[v * 2 + 2]);
   }
   return out;
@@ -164,17 +158,19 @@ tools::Bytes GridFile(int side, GroupOf groupOf) {
       groupOf));
 }
 
-// Faces around shared vertices whose normals point every way, with random groups: many corners
-// at one vertex each need a vertex of their own, and some positions pass the exact-sum limit.
-tools::Bytes HostileFile(std::uint32_t seed) {
+// 3000 faces around `vertices` shared vertices whose normals point every way, with random groups
+// of one or two bits: many corners at one vertex each need a vertex of their own, and with few
+// vertices every position passes the exact-sum limit (with 180, some do and most do not).
+tools::Bytes HostileFile(std::uint32_t seed, int vertices = 40) {
   std::mt19937 random(seed);
   std::vector<float> xyz;
-  for (int v = 0; v < 40; ++v)
+  for (int v = 0; v < vertices; ++v)
     for (int k = 0; k < 3; ++k) xyz.push_back(static_cast<float>(random() % 9) - 4);
   std::vector<std::uint16_t> faces;
   std::vector<std::uint32_t> groups;
   for (int f = 0; f < 3000; ++f) {
-    for (int k = 0; k < 3; ++k) faces.push_back(static_cast<std::uint16_t>(random() % 40));
+    for (int k = 0; k < 3; ++k)
+      faces.push_back(static_cast<std::uint16_t>(random() % static_cast<std::uint32_t>(vertices)));
     groups.push_back(random() % 4 == 0 ? 0u : 1u << (random() % 3) | (random() % 2 ? 8u : 0u));
   }
   using namespace tools;
@@ -216,6 +212,7 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
       // Shared vertices with no group list at all, as glTF and OBJ files without normals come.
       {"grid with no groups", WithoutGroups(Prepared(GridFile(40, [](int, int) { return 1u; })))},
       {"hostile", Prepared(HostileFile(7))},
+      {"hostile, about 50 corners a position", Prepared(HostileFile(7, 180))},
       // Every vertex one corner: smoothing finds the faces at a position across vertices.
       {"heart as a triangle soup", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), true)},
       {"heart as a triangle soup in no group", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), false)},
@@ -240,14 +237,15 @@ class Snapshots final : public BuildListener {
     EXPECT_FALSE(placed_) << "placed twice";
     placed_ = &arrays;
     positions_ = arrays.positions.data(), normals_ = arrays.normals.data();
-    uvs_ = arrays.uvs.data(), indices_ = arrays.indices.data();
+    uvs_ = arrays.uvs.data();
+    indices_ = arrays.indices.empty() ? nullptr : arrays.indices.data();
   }
   void Ready(std::size_t faces) override {
     ASSERT_TRUE(placed_) << "faces ready before the lists were placed";
     EXPECT_GT(faces, ready.empty() ? 0 : ready.back().first);
     Corners corners;
     for (std::size_t c = 0; c < faces * 3; ++c) {
-      const std::uint32_t v = indices_[c];
+      const std::uint32_t v = VertexOf(indices_, c);
       corners.positions.insert(corners.positions.end(), positions_ + v * 3, positions_ + v * 3 + 3);
       corners.normals.insert(corners.normals.end(), normals_ + v * 3, normals_ + v * 3 + 3);
       if (uvs_) corners.uvs.insert(corners.uvs.end(), uvs_ + v * 2, uvs_ + v * 2 + 2);
@@ -257,7 +255,8 @@ class Snapshots final : public BuildListener {
   // The places, as the arrays returned have them.
   bool SamePlaces(const MeshArrays& arrays) const {
     return positions_ == arrays.positions.data() && normals_ == arrays.normals.data() &&
-           uvs_ == arrays.uvs.data() && indices_ == arrays.indices.data();
+           uvs_ == arrays.uvs.data() &&
+           indices_ == (arrays.indices.empty() ? nullptr : arrays.indices.data());
   }
   std::vector<std::pair<std::size_t, Corners>> ready;
 
@@ -337,20 +336,22 @@ TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
       const Vec3 want = v == 3 && oneWithoutDirection
                             ? Vec3{0, 0, 1}  // the face's own: (1,1,0)-(0,0,0) x (0,1,0)-(0,0,0)
                             : Unit(At(given, v));
-      EXPECT_FLOAT_EQ(corners.normals[c * 3], want.x) << "corner " << c;
-      EXPECT_FLOAT_EQ(corners.normals[c * 3 + 1], want.y) << "corner " << c;
-      EXPECT_FLOAT_EQ(corners.normals[c * 3 + 2], want.z) << "corner " << c;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_FLOAT_EQ(corners.normals[c * 3 + k], static_cast<float>(want[k])) << "corner " << c;
     }
   }
 }
 
 TEST(BuildMeshArrays, SplitsAVertexOnlyWhereItsNormalsDiffer) {
-  // A smooth grid shares every vertex; the same grid faceted splits them.
+  // A smooth grid shares every vertex; the same grid faceted gives each face three vertices of
+  // its own, in face order, and so needs no index list.
   const ModelData grid = Prepared(GridFile(10, [](int, int) { return 1u; }));
   ModelData copy = grid;
   EXPECT_EQ(BuildMeshArrays(std::move(copy), true).VertexCount(), grid.VertexCount());
   copy = grid;
-  EXPECT_GT(BuildMeshArrays(std::move(copy), false).VertexCount(), 2 * grid.VertexCount());
+  const MeshArrays flat = BuildMeshArrays(std::move(copy), false);
+  EXPECT_EQ(flat.VertexCount(), 3 * grid.FaceCount());
+  EXPECT_TRUE(flat.indices.empty());
 }
 
 TEST(BuildMeshArrays, MemoryStaysProportionalToTheFile) {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/about/Form4.h"
 #include "dialogs/about/Form4Ids.h"
-#include "platform/win32/SystemError.h"
-#include "platform/win32/Window.h"
+#include "platform/SystemErrorWin32.h"
+#include "platform/WindowWin32.h"
 #include "resource.h"
 
 namespace kordava {
@@ -95,7 +95,7 @@ void Form4Win32::Create(HWND owner) {
   hwnd_ = CreateWindowExW(kExStyle, form4::kClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, owner, nullptr,
                           instance_, this);
-  if (!hwnd_) throw SystemError("Okno „O programu“ nelze vytvořit", "CreateWindowExW");
+  if (!hwnd_) throw SystemErrorWin32("Okno „O programu“ nelze vytvořit", "CreateWindowExW");
   // Until it is shown, a failure takes the window with it; the view then goes.
   SetUpOrDestroy(hwnd_, [&] {
     standardFont_ = CreateFormFont(FontKind::Standard, dpi);

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2Ids.h"
-#include "platform/win32/HostWin32.h"
-#include "platform/win32/SystemError.h"
+#include "platform/HostWin32.h"
+#include "platform/SystemErrorWin32.h"
 #include "resource.h"
 
 namespace kordava {
@@ -94,7 +94,7 @@ void Form2Win32::Create(HINSTANCE instance, HWND owner) {
   // Made at the system's default place; its size follows once the monitor's DPI is known.
   hwnd_ = CreateWindowExW(kExStyle, form2::kClassName, Widen(Form2::kCaption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr, instance, this);
-  if (!hwnd_) throw SystemError("Okno nastavení nelze vytvořit", "CreateWindowExW");
+  if (!hwnd_) throw SystemErrorWin32("Okno nastavení nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kDialogNavigationProp, reinterpret_cast<HANDLE>(1));
 
   for (int picture = kPicturePoints; picture <= kPictureBackShown; ++picture)

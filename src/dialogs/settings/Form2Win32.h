@@ -10,7 +10,7 @@
 
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/settings/Form2.h"
-#include "platform/win32/Window.h"
+#include "platform/WindowWin32.h"
 
 namespace kordava {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 #include "dialogs/ControlsWin32.h"
 #include "dialogs/viewer/Form3.h"
 #include "dialogs/viewer/Form3Ids.h"
-#include "platform/win32/HostWin32.h"
-#include "platform/win32/SystemError.h"
-#include "platform/win32/Window.h"
+#include "platform/HostWin32.h"
+#include "platform/SystemErrorWin32.h"
+#include "platform/WindowWin32.h"
 #include "resource.h"
 
 namespace kordava {
@@ -57,7 +57,7 @@ class CanvasBitmap {
     if (!bitmap) return nullptr;
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) {
-      const SystemError error("Texturu nelze připravit k zobrazení", "CreateCompatibleDC");
+      const SystemErrorWin32 error("Texturu nelze připravit k zobrazení", "CreateCompatibleDC");
       DeleteObject(bitmap);
       throw error;
     }
@@ -168,7 +168,7 @@ void Form3Win32::Create() {
   hwnd_ = CreateWindowExW(kExStyle, form3::kClassName, Widen(form_.Caption).c_str(), kStyle,
                           CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
                           instance_, this);
-  if (!hwnd_) throw SystemError("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
+  if (!hwnd_) throw SystemErrorWin32("Okno prohlížeče textury nelze vytvořit", "CreateWindowExW");
   SetPropW(hwnd_, kTabOrderProp, &tabOrder_);
   // Until it is shown, a failure takes the window with it; the view then goes.
   SetUpOrDestroy(hwnd_, [&] {

@@ -1,5 +1,5 @@
 // The saver's Wayland surfaces and their EGL context.
-#include "platform/wayland/SaverSurfaces.h"
+#include "platform/SaverSurfacesWayland.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -17,7 +17,7 @@
 namespace kordava {
 
 struct OutputSurface {
-  SaverSurfaces* owner = nullptr;
+  SaverSurfacesWayland* owner = nullptr;
   int id = 0;
   WaylandOutput* output = nullptr;
   wl_surface* surface = nullptr;
@@ -93,7 +93,7 @@ struct SurfaceListeners {
   static constexpr wl_callback_listener kFrame{FrameDone};
 };
 
-SaverSurfaces::SaverSurfaces(WaylandClient& client) : client_(client) {
+SaverSurfacesWayland::SaverSurfacesWayland(ConnectionWayland& client) : client_(client) {
   if (!client_.LayerShell() && !client_.WmBase())
     throw WaylandError(
         "the Wayland compositor offers neither the layer shell nor xdg-shell to show a saver");
@@ -103,27 +103,27 @@ SaverSurfaces::SaverSurfaces(WaylandClient& client) : client_(client) {
   client_.onOutputRemoved = [this](WaylandOutput& output) { Remove(output); };
 }
 
-SaverSurfaces::~SaverSurfaces() {
+SaverSurfacesWayland::~SaverSurfacesWayland() {
   Close();
   client_.onOutputAdded = nullptr;
   client_.onOutputRemoved = nullptr;
   if (eglDisplay_) eglTerminate(eglDisplay_);
 }
 
-void SaverSurfaces::Show() {
+void SaverSurfacesWayland::Show() {
   shown_ = true;
   for (const auto& output : client_.Outputs()) Add(*output);
   client_.Roundtrip();
 }
 
-void SaverSurfaces::Close() {
+void SaverSurfacesWayland::Close() {
   shown_ = false;
   for (const auto& surface : surfaces_) Destroy(*surface);
   surfaces_.clear();
   wl_display_flush(client_.Display());
 }
 
-void SaverSurfaces::Add(WaylandOutput& output) {
+void SaverSurfacesWayland::Add(WaylandOutput& output) {
   auto s = std::make_unique<OutputSurface>();
   s->owner = this;
   s->id = nextId_++;
@@ -159,7 +159,7 @@ void SaverSurfaces::Add(WaylandOutput& output) {
   surfaces_.push_back(std::move(s));
 }
 
-void SaverSurfaces::Remove(WaylandOutput& output) {
+void SaverSurfacesWayland::Remove(WaylandOutput& output) {
   for (auto it = surfaces_.begin(); it != surfaces_.end(); ++it)
     if ((*it)->output == &output) {
       Destroy(**it);
@@ -169,7 +169,7 @@ void SaverSurfaces::Remove(WaylandOutput& output) {
 }
 
 // EGL's surface goes before the window it draws on, which goes before the wl_surface.
-void SaverSurfaces::Destroy(OutputSurface& s) {
+void SaverSurfacesWayland::Destroy(OutputSurface& s) {
   if (s.egl != EGL_NO_SURFACE) {
     if (eglGetCurrentSurface(EGL_DRAW) == s.egl)
       eglMakeCurrent(eglDisplay_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -187,7 +187,7 @@ void SaverSurfaces::Destroy(OutputSurface& s) {
   s.layer = nullptr, s.toplevel = nullptr, s.xdg = nullptr, s.surface = nullptr;
 }
 
-std::vector<OutputSurface*> SaverSurfaces::Prepare() {
+std::vector<OutputSurface*> SaverSurfacesWayland::Prepare() {
   std::erase_if(surfaces_, [this](const std::unique_ptr<OutputSurface>& s) {
     if (s->closed) Destroy(*s);
     return s->closed;
@@ -227,7 +227,7 @@ std::vector<OutputSurface*> SaverSurfaces::Prepare() {
   return ready;
 }
 
-OutputSurface* SaverSurfaces::Find(int id) {
+OutputSurface* SaverSurfacesWayland::Find(int id) {
   for (const auto& surface : surfaces_)
     if (surface->id == id && !surface->closed && surface->egl != EGL_NO_SURFACE)
       return surface.get();
@@ -239,7 +239,7 @@ OutputSurface* SaverSurfaces::Find(int id) {
 // compositor does not show costs nothing, and EGL itself never waits (swap interval 0).
 class WaylandContext final : public GlContext {
  public:
-  WaylandContext(SaverSurfaces& surfaces, EGLContext context)
+  WaylandContext(SaverSurfacesWayland& surfaces, EGLContext context)
       : surfaces_(surfaces), display_(surfaces.eglDisplay_), context_(context) {}
   ~WaylandContext() override {
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -314,13 +314,13 @@ class WaylandContext final : public GlContext {
   }
 
  private:
-  SaverSurfaces& surfaces_;
+  SaverSurfacesWayland& surfaces_;
   EGLDisplay display_;
   EGLContext context_;
   int selected_ = 0;
 };
 
-std::unique_ptr<GlContext> SaverSurfaces::CreateContext() {
+std::unique_ptr<GlContext> SaverSurfacesWayland::CreateContext() {
   if (!eglDisplay_) {
     EGLDisplay display =
         eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, client_.Display(), nullptr);

@@ -11,11 +11,11 @@ namespace kordava {
 
 // "<what>: systém Windows odmítl operaci (<call>, chyba <code>)." with the calling thread's last
 // error; construct it right after the failing call.
-class SystemError : public std::runtime_error {
+class SystemErrorWin32 : public std::runtime_error {
  public:
-  SystemError(std::string_view what, std::string_view call)
-      : SystemError(what, call, GetLastError()) {}
-  SystemError(std::string_view what, std::string_view call, DWORD code)
+  SystemErrorWin32(std::string_view what, std::string_view call)
+      : SystemErrorWin32(what, call, GetLastError()) {}
+  SystemErrorWin32(std::string_view what, std::string_view call, DWORD code)
       : std::runtime_error(std::string(what) + ": systém Windows odmítl operaci (" +
                            std::string(call) + ", chyba " + std::to_string(code) + ").") {}
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/WindowHandle.h"
-#include "platform/linux/StopSignals.h"
+#include "platform/StopSignalsPosix.h"
 #include "settings/Flags.h"
 
 struct _XDisplay;  // Xlib's Display

@@ -1,5 +1,5 @@
 // The seat's idle timer.
-#include "platform/wayland/IdleTimer.h"
+#include "platform/IdleTimerWayland.h"
 
 #include <wayland-client.h>
 
@@ -9,7 +9,7 @@
 namespace kordava {
 
 struct IdleListeners {
-  static void Idled(void* data) { static_cast<IdleTimer*>(data)->idled_ = true; }
+  static void Idled(void* data) { static_cast<IdleTimerWayland*>(data)->idled_ = true; }
   static void Resumed(void*) {}
   static constexpr ext_idle_notification_v1_listener kNotification{
       [](void* data, ext_idle_notification_v1*) { Idled(data); },
@@ -19,7 +19,7 @@ struct IdleListeners {
       [](void* data, org_kde_kwin_idle_timeout*) { Resumed(data); }};
 };
 
-IdleTimer::IdleTimer(WaylandClient& client, unsigned milliseconds) {
+IdleTimerWayland::IdleTimerWayland(ConnectionWayland& client, unsigned milliseconds) {
   if (!client.IdleNotifier() && !client.KdeIdle())
     throw WaylandError(
         "the Wayland compositor tells no idle time (it has neither ext_idle_notifier_v1 nor "
@@ -36,12 +36,12 @@ IdleTimer::IdleTimer(WaylandClient& client, unsigned milliseconds) {
   }
 }
 
-IdleTimer::~IdleTimer() {
+IdleTimerWayland::~IdleTimerWayland() {
   if (notification_) ext_idle_notification_v1_destroy(notification_);
   if (kdeTimeout_) org_kde_kwin_idle_timeout_release(kdeTimeout_);
 }
 
-bool IdleTimer::TakeIdled() {
+bool IdleTimerWayland::TakeIdled() {
   const bool idled = idled_;
   idled_ = false;
   return idled;

@@ -1,5 +1,5 @@
 // Host over the Win32 API.
-#include "platform/win32/HostWin32.h"
+#include "platform/HostWin32.h"
 
 // clang-format off
 #include <windows.h>
@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/win32/Unicode.h"
-#include "platform/win32/Window.h"
+#include "base/UnicodeWin32.h"
+#include "platform/WindowWin32.h"
 
 namespace kordava {
 namespace {

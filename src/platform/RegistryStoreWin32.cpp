@@ -1,13 +1,13 @@
 // Registry-backed settings store. The registry itself matches value names without regard to
 // letter case, which the readers' spellings rely on.
-#include "platform/win32/RegistryStoreWin32.h"
+#include "platform/RegistryStoreWin32.h"
 
 #include <windows.h>
 
 #include <memory>
 #include <vector>
 
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 
 namespace kordava {
 namespace {

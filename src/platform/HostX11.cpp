@@ -1,5 +1,5 @@
 // The Linux saver's Host on X11.
-#include "platform/linux/HostX11.h"
+#include "platform/HostX11.h"
 
 namespace kordava {
 

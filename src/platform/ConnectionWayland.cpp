@@ -1,5 +1,5 @@
 // The Wayland connection: the registry, the outputs, the seat and the wait.
-#include "platform/wayland/WaylandClient.h"
+#include "platform/ConnectionWayland.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,13 +15,13 @@
 
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "kde-idle-client-protocol.h"
-#include "platform/linux/StopSignals.h"
+#include "platform/StopSignalsPosix.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace kordava {
 
-struct WaylandClient::Input {
+struct ConnectionWayland::Input {
   wl_keyboard* keyboard = nullptr;
   wl_pointer* pointer = nullptr;
   wl_touch* touch = nullptr;
@@ -67,7 +67,7 @@ void InstallWaylandSignals(bool watchChildren) {
 struct WaylandListeners {
   static void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
                      std::uint32_t version) {
-    auto& c = *static_cast<WaylandClient*>(data);
+    auto& c = *static_cast<ConnectionWayland*>(data);
     const std::string_view is(interface);
     if (is == wl_compositor_interface.name) {
       c.compositor_ = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
@@ -91,7 +91,7 @@ struct WaylandListeners {
     }
   }
   static void GlobalRemove(void* data, wl_registry*, std::uint32_t name) {
-    auto& c = *static_cast<WaylandClient*>(data);
+    auto& c = *static_cast<ConnectionWayland*>(data);
     const auto drop = [&](std::vector<std::unique_ptr<WaylandOutput>>& list, bool tell) {
       for (auto it = list.begin(); it != list.end(); ++it) {
         if ((*it)->name != name) continue;
@@ -124,7 +124,7 @@ struct WaylandListeners {
   static void Scale(void* data, wl_output*, int factor) { Announced(data)->scale = factor; }
   // The facts are complete: the output joins the list (and is told about once).
   static void Done(void* data, wl_output*) {
-    WaylandClient& c = *Announced(data)->client;
+    ConnectionWayland& c = *Announced(data)->client;
     for (auto it = c.announced_.begin(); it != c.announced_.end(); ++it) {
       if (it->get() != data) continue;
       c.outputs_.push_back(std::move(*it));
@@ -152,7 +152,7 @@ struct WaylandListeners {
     }
   }
   static void Capabilities(void* data, wl_seat* seat, std::uint32_t caps) {
-    auto& in = *static_cast<WaylandClient*>(data)->input_;
+    auto& in = *static_cast<ConnectionWayland*>(data)->input_;
     Follow(caps & WL_SEAT_CAPABILITY_KEYBOARD, in.keyboard, seat, wl_seat_get_keyboard,
            wl_keyboard_release, wl_keyboard_destroy, kKeyboard, &in);
     Follow(caps & WL_SEAT_CAPABILITY_POINTER, in.pointer, seat, wl_seat_get_pointer,
@@ -163,7 +163,9 @@ struct WaylandListeners {
   static void SeatName(void*, wl_seat*, const char*) {}
   static constexpr wl_seat_listener kSeat{Capabilities, SeatName};
 
-  static WaylandClient::Input& In(void* data) { return *static_cast<WaylandClient::Input*>(data); }
+  static ConnectionWayland::Input& In(void* data) {
+    return *static_cast<ConnectionWayland::Input*>(data);
+  }
   // The keymap comes as a file the client must close; the saver needs no keymap: every key
   // ends it.
   static void Keymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t) { close(fd); }
@@ -221,7 +223,7 @@ struct WaylandListeners {
                                             TouchCancel, TouchShape, TouchOrientation};
 };
 
-WaylandClient::WaylandClient() : input_(std::make_unique<Input>()) {
+ConnectionWayland::ConnectionWayland() : input_(std::make_unique<Input>()) {
   display_ = wl_display_connect(nullptr);
   if (!display_) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -235,7 +237,7 @@ WaylandClient::WaylandClient() : input_(std::make_unique<Input>()) {
   if (!compositor_) throw WaylandError("the Wayland compositor offers no wl_compositor");
 }
 
-WaylandClient::~WaylandClient() {
+ConnectionWayland::~ConnectionWayland() {
   if (!display_) return;
   for (auto* list : {&outputs_, &announced_})
     for (auto& output : *list) wl_output_destroy(output->output);
@@ -257,7 +259,7 @@ WaylandClient::~WaylandClient() {
   wl_display_disconnect(display_);
 }
 
-void WaylandClient::AddOutput(std::uint32_t name, std::uint32_t version) {
+void ConnectionWayland::AddOutput(std::uint32_t name, std::uint32_t version) {
   auto output = std::make_unique<WaylandOutput>();
   output->name = name;
   output->client = this;
@@ -272,11 +274,11 @@ void WaylandClient::AddOutput(std::uint32_t name, std::uint32_t version) {
   announced_.push_back(std::move(output));
 }
 
-void WaylandClient::Roundtrip() {
+void ConnectionWayland::Roundtrip() {
   if (wl_display_roundtrip(display_) < 0) Lost();
 }
 
-void WaylandClient::Dispatch(int timeoutMs) {
+void ConnectionWayland::Dispatch(int timeoutMs) {
   // Events already queued (EGL reads the socket too) are handled first, and then there is no
   // waiting: a frame callback among them makes a surface ready now.
   const auto dispatchQueued = [this] {
@@ -312,7 +314,7 @@ void WaylandClient::Dispatch(int timeoutMs) {
   dispatchQueued();
 }
 
-WaylandEvents WaylandClient::TakeEvents() {
+WaylandEvents ConnectionWayland::TakeEvents() {
   WaylandEvents events = input_->events;
   input_->events = {};
   events.stop = StopSignalled();
@@ -321,14 +323,14 @@ WaylandEvents WaylandClient::TakeEvents() {
   return events;
 }
 
-bool WaylandClient::HasEvents() const {
+bool ConnectionWayland::HasEvents() const {
   const WaylandEvents& e = input_->events;
   return e.input || e.moves > 0 || StopSignalled() || childSignal;
 }
 
 // Nothing more can be said to the compositor or heard from it, and nothing of ours is left on
 // screen: the saver ends here, without unwinding through the drawing that used the connection.
-void WaylandClient::Lost() {
+void ConnectionWayland::Lost() {
   const int error = wl_display_get_error(display_);
   const std::string text = "kordava: the connection to the Wayland compositor was lost" +
                            (error ? std::string(" (") + std::strerror(error) + ")" : "") + "\n";

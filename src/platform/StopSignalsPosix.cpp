@@ -1,5 +1,5 @@
 // The stop signals and the grace they give the frame loop.
-#include "platform/linux/StopSignals.h"
+#include "platform/StopSignalsPosix.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win32/HostWin32.h"
+#include "platform/HostWin32.h"
 
 namespace kordava {
 

@@ -4,15 +4,15 @@
 #include <functional>
 #include <string>
 
-#include "platform/linux/HostLinux.h"
-#include "platform/wayland/SaverSurfaces.h"
-#include "platform/wayland/WaylandClient.h"
+#include "platform/ConnectionWayland.h"
+#include "platform/HostLinux.h"
+#include "platform/SaverSurfacesWayland.h"
 
 namespace kordava {
 
 class HostWayland final : public HostLinux {
  public:
-  HostWayland(SettingsStore& store, WaylandClient& client, SaverSurfaces& surfaces,
+  HostWayland(SettingsStore& store, ConnectionWayland& client, SaverSurfacesWayland& surfaces,
               std::string programFolder)
       : HostLinux(store, std::move(programFolder)), client_(client), surfaces_(surfaces) {}
 
@@ -31,8 +31,8 @@ class HostWayland final : public HostLinux {
   void DoEndProcess(int exitCode) override;
 
  private:
-  WaylandClient& client_;
-  SaverSurfaces& surfaces_;
+  ConnectionWayland& client_;
+  SaverSurfacesWayland& surfaces_;
 };
 
 }  // namespace kordava

@@ -1,5 +1,5 @@
 // The Linux saver's Host on Wayland.
-#include "platform/wayland/HostWayland.h"
+#include "platform/HostWayland.h"
 
 namespace kordava {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/linux/HostLinux.h"
-#include "platform/linux/WindowX11.h"
+#include "platform/HostLinux.h"
+#include "platform/WindowX11.h"
 
 namespace kordava {
 

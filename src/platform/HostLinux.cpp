@@ -1,5 +1,5 @@
 // What the Linux savers' Hosts share.
-#include "platform/linux/HostLinux.h"
+#include "platform/HostLinux.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/linux/StopSignals.h"
+#include "platform/StopSignalsPosix.h"
 
 namespace kordava {
 namespace {

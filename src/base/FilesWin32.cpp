@@ -1,10 +1,10 @@
 // ReadWholeFile through the wide API, so a path with any characters opens.
-#include "base/win32/FilesWin32.h"
+#include "base/FilesWin32.h"
 
 #include <algorithm>
 
 #include "base/Files.h"
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 
 namespace kordava {
 

@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "engine/GlContext.h"
-#include "platform/wayland/WaylandClient.h"
+#include "platform/ConnectionWayland.h"
 
 namespace kordava {
 
 struct OutputSurface;
 
-class SaverSurfaces {
+class SaverSurfacesWayland {
  public:
   // Throws WaylandError when the compositor offers neither shell.
-  explicit SaverSurfaces(WaylandClient& client);
-  ~SaverSurfaces();
-  SaverSurfaces(const SaverSurfaces&) = delete;
-  SaverSurfaces& operator=(const SaverSurfaces&) = delete;
+  explicit SaverSurfacesWayland(ConnectionWayland& client);
+  ~SaverSurfacesWayland();
+  SaverSurfacesWayland(const SaverSurfacesWayland&) = delete;
+  SaverSurfacesWayland& operator=(const SaverSurfacesWayland&) = delete;
 
   // Covers every output, now and as outputs come, and waits for the compositor's first word on
   // each surface. Nothing shows on a surface before its first frame is drawn.
@@ -46,7 +46,7 @@ class SaverSurfaces {
   std::vector<OutputSurface*> Prepare();
   OutputSurface* Find(int id);
 
-  WaylandClient& client_;
+  ConnectionWayland& client_;
   std::vector<std::unique_ptr<OutputSurface>> surfaces_;
   void* eglDisplay_ = nullptr;
   void* eglConfig_ = nullptr;

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/Host.h"
-#include "platform/win32/RegistryStoreWin32.h"
+#include "platform/RegistryStoreWin32.h"
 
 namespace kordava {
 

@@ -1,5 +1,5 @@
 // The settings file on disk.
-#include "platform/linux/ConfigFileLinux.h"
+#include "platform/ConfigFileLinux.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,5 +1,5 @@
 // The saver's X window: which one, its events, and what ends it.
-#include "platform/linux/WindowX11.h"
+#include "platform/WindowX11.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 
 #include <windows.h>
 

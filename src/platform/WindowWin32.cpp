@@ -1,8 +1,8 @@
 // The program's own window classes.
-#include "platform/win32/Window.h"
+#include "platform/WindowWin32.h"
 
-#include "base/win32/Unicode.h"
-#include "platform/win32/SystemError.h"
+#include "base/UnicodeWin32.h"
+#include "platform/SystemErrorWin32.h"
 
 namespace kordava {
 namespace {
@@ -32,8 +32,8 @@ void RegisterWindowClass(HINSTANCE instance, const WindowClass& windowClass) {
   wc.hbrBackground = BrushOf(windowClass.background);
   wc.lpszClassName = windowClass.name;
   if (!RegisterClassExW(&wc))
-    throw SystemError("Třídu oken „" + Narrow(windowClass.name) + "“ nelze zaregistrovat",
-                      "RegisterClassExW");
+    throw SystemErrorWin32("Třídu oken „" + Narrow(windowClass.name) + "“ nelze zaregistrovat",
+                           "RegisterClassExW");
 }
 
 }  // namespace kordava

@@ -2,20 +2,20 @@
 // org_kde_kwin_idle (which older wlroots compositors, sway 1.7 among them, have instead).
 #pragma once
 
-#include "platform/wayland/WaylandClient.h"
+#include "platform/ConnectionWayland.h"
 
 struct ext_idle_notification_v1;
 struct org_kde_kwin_idle_timeout;
 
 namespace kordava {
 
-class IdleTimer {
+class IdleTimerWayland {
  public:
   // Throws WaylandError when the compositor has neither timer or no seat.
-  IdleTimer(WaylandClient& client, unsigned milliseconds);
-  ~IdleTimer();
-  IdleTimer(const IdleTimer&) = delete;
-  IdleTimer& operator=(const IdleTimer&) = delete;
+  IdleTimerWayland(ConnectionWayland& client, unsigned milliseconds);
+  ~IdleTimerWayland();
+  IdleTimerWayland(const IdleTimerWayland&) = delete;
+  IdleTimerWayland& operator=(const IdleTimerWayland&) = delete;
 
   // True once for each time the seat became idle.
   bool TakeIdled();

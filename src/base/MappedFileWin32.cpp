@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "base/FilesWin32.h"
 #include "base/MappedFile.h"
-#include "base/win32/FilesWin32.h"
-#include "base/win32/Unicode.h"
+#include "base/UnicodeWin32.h"
 
 namespace kordava {
 namespace {

@@ -36,7 +36,7 @@ struct WaylandOutput {
   wl_output* output = nullptr;
   int width = 0, height = 0;  // its current mode, in pixels
   int scale = 1;
-  class WaylandClient* client = nullptr;  // the connection it belongs to
+  class ConnectionWayland* client = nullptr;  // the connection it belongs to
 };
 
 // What the dispatch saw since the last TakeEvents().
@@ -47,14 +47,14 @@ struct WaylandEvents {
   bool childEnded = false;
 };
 
-class WaylandClient {
+class ConnectionWayland {
  public:
   // Connects to $WAYLAND_DISPLAY (wayland-0 when unset) and binds the globals. Throws
   // WaylandError with a sentence for the user.
-  WaylandClient();
-  ~WaylandClient();
-  WaylandClient(const WaylandClient&) = delete;
-  WaylandClient& operator=(const WaylandClient&) = delete;
+  ConnectionWayland();
+  ~ConnectionWayland();
+  ConnectionWayland(const ConnectionWayland&) = delete;
+  ConnectionWayland& operator=(const ConnectionWayland&) = delete;
 
   wl_display* Display() const { return display_; }
   wl_compositor* Compositor() const { return compositor_; }
@@ -98,7 +98,7 @@ class WaylandClient {
   std::unique_ptr<Input> input_;
 };
 
-// The stop signals (platform/linux/StopSignals.h) and, for the idle waiter, SIGCHLD wake the
+// The stop signals (platform/StopSignalsPosix.h) and, for the idle waiter, SIGCHLD wake the
 // wait through a pipe.
 void InstallWaylandSignals(bool watchChildren);
 
