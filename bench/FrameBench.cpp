@@ -2,8 +2,8 @@
 // default heart and with a generated model of about a million faces (16 tori), beside a bare loop
 // that draws the same arrays with the same OpenGL state and nothing else, once from client-side
 // arrays (OpenGL 1.1) and once from buffer objects; and the heart on two such monitors (two
-// viewports on a 3840 x 1080 window). Processor time counts every thread of the process, the
-// software renderer's included.
+// viewports on a 3840 x 1080 window) beside the bare loop drawing the same two. Processor time
+// counts every thread of the process, the software renderer's included.
 //   bench_frame MODEL TEXTURE [FRAMES [FOLDER]]   FOLDER holds the generated model (/tmp)
 #define GL_GLEXT_PROTOTYPES  // the buffer object functions, which libOpenGL exports
 #include <time.h>
@@ -75,9 +75,11 @@ double EngineFrames(const char* model, const char* texture, int frames, int view
   return (CpuSeconds() - start) / frames;
 }
 
-// The same drawing by hand: one texture, one light, the vertex arrays, the same matrices.
-double BareFrames(const char* modelPath, const char* texturePath, int frames, bool buffers) {
-  auto context = CreateOffscreenContext(kWidth, kHeight);
+// The same drawing by hand: one texture, one light, the vertex arrays, the same matrices; with
+// two viewports the window is twice as wide, cleared once, and each half draws the mesh.
+double BareFrames(const char* modelPath, const char* texturePath, int frames, bool buffers,
+                  int viewports = 1) {
+  auto context = CreateOffscreenContext(kWidth * viewports, kHeight);
   ModelData model = ReadModelFile(modelPath);
   ToLeftHanded(model);
   CentreAndFit(model, true);
@@ -130,11 +132,14 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames, bo
     const GLfloat m[16] = {r[0], r[3], -r[6], 0, r[1], r[4], -r[7], 0,
                            r[2], r[5], -r[8], 0, 0,    0,    -500,  1};
     glLoadMatrixf(m);
-    if (arrays.indices.empty())  // flat faces: every three vertices are one
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.VertexCount()));
-    else
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
-                     indices);
+    for (int area = 0; area < viewports; ++area) {
+      glViewport(area * kWidth, 0, kWidth, kHeight);
+      if (arrays.indices.empty())  // flat faces: every three vertices are one
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(arrays.VertexCount()));
+      else
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(arrays.indices.size()), GL_UNSIGNED_INT,
+                       indices);
+    }
     context->Present();
     r = Multiply(Multiply(r, AxisRotation(1, 0.1f)), AxisRotation(2, 0.4f));
   };
@@ -178,12 +183,21 @@ int main(int argc, char** argv) {
                                           [] { return bench::TorusFile3ds(16 * 1.43e6); });
   Compare("default heart", argv[1], argv[2], frames);
   Compare("a model of 1036800 faces", large.c_str(), argv[2], std::max(10, frames / 20));
-  double one = 1e9, two = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  // The four loops alternate, the best of five rounds each.
+  double one = 1e9, two = 1e9, bareOne = 1e9, bareTwo = 1e9;
+  for (int round = 0; round < 5; ++round) {
     one = std::min(one, EngineFrames(argv[1], argv[2], frames));
     two = std::min(two, EngineFrames(argv[1], argv[2], frames, 2));
+    bareOne = std::min(bareOne, BareFrames(argv[1], argv[2], frames, true));
+    bareTwo = std::min(bareTwo, BareFrames(argv[1], argv[2], frames, true, 2));
   }
-  std::printf("\ndefault heart on two monitors: %8.3f ms a frame (%.3f x one viewport)\n",
-              two * 1e3, two / one);
+  std::printf("\ndefault heart on one and on two monitors (ms of processor time a frame)\n");
+  std::printf("engine, one viewport:           %8.3f   engine/bare %.3f\n", one * 1e3,
+              one / bareOne);
+  std::printf("engine, two viewports:          %8.3f   engine/bare %.3f   %.3f x one\n", two * 1e3,
+              two / bareTwo, two / one);
+  std::printf("bare loop, one viewport:        %8.3f\n", bareOne * 1e3);
+  std::printf("bare loop, two viewports:       %8.3f                      %.3f x one\n",
+              bareTwo * 1e3, bareTwo / bareOne);
   return 0;
 }

@@ -8,6 +8,20 @@
 #endif
 #include <GL/gl.h>
 
+#include <cstring>
+
+namespace kordava {
+// True when the current context's driver lists the extension `name`.
+inline bool HasGlExtension(const char* name) {
+  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!all) return false;
+  const std::size_t length = std::strlen(name);
+  for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += length)
+    if ((p == all || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0')) return true;
+  return false;
+}
+}  // namespace kordava
+
 // Anisotropic filtering (EXT_texture_filter_anisotropic), taken when the driver offers it.
 #ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
 #define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <string_view>
 
 #include "FakeHost.h"
 #include "WriterModels.h"
@@ -110,6 +112,7 @@ std::string SquareFile(bool towardsCamera) {
 // An offscreen context that offers nothing beyond OpenGL 1.1's functions, as some drivers do.
 class PlainGl11 : public GlContext {
  public:
+  const GlContext& Inner() const { return *inner_; }
   PlainGl11() : inner_(CreateOffscreenContext(kWidth, kHeight)) {}
   bool Usable() const override { return inner_->Usable(); }
   void DrawableSize(int& width, int& height) override { inner_->DrawableSize(width, height); }
@@ -138,6 +141,8 @@ struct SceneOptions {
   std::string firstModel;     // when set, drawn in two frames before `model` replaces it
   int frames = 1;             // the model's frames drawn, the last one read
   GlContextFactory factory;   // when set, frames go there
+  // When set, called once the mesh is set up, before its frames.
+  std::function<void(Scene3D&, Mesh3D&)> then;
 };
 
 Pixels Draw(const SceneOptions& o) {
@@ -172,6 +177,7 @@ Pixels Draw(const SceneOptions& o) {
   mesh->SetFaceCulling(o.culling);
   mesh->SetReflection(o.reflection ? -1 : 0, 0, -1);
   if (o.viewports) engine.SetViewports(*o.viewports);
+  if (o.then) o.then(scene, *mesh);
   for (int frame = 0; frame < o.frames; ++frame) {
     engine.ClearFrame(0);
     scene.DrawScene(-1);
@@ -248,6 +254,28 @@ TEST(Render, CullingHidesBackFacesOnlyWhenAsked) {
   o.model = SquareFile(true);
   o.culling = 3;
   EXPECT_GT(Draw(o).LitCount(), 1000);
+}
+
+TEST(Render, ACodeTheEngineDoesNotKnowKeepsTheFillModeAndCullingBefore) {
+  // A wire frame of a square turned away, shown because back faces show.
+  SceneOptions o;
+  o.upright = false;
+  o.model = SquareFile(false);
+  o.fillMode = 2;
+  o.culling = 1;
+  const Pixels before = Draw(o);
+  ASSERT_GT(before.LitCount(), 100);
+  // 65537 and 65539 are 1 and 3 in 16 bits.
+  for (const int code : {0, 4, -1, 65537, 65539}) {
+    SCOPED_TRACE(code);
+    o.then = [code](Scene3D& scene, Mesh3D&) { scene.SetFillMode(code); };
+    EXPECT_EQ(Draw(o).rgba, before.rgba) << "fill mode";
+  }
+  for (const int code : {0, 2, 4, -1, 65537, 65539}) {
+    SCOPED_TRACE(code);
+    o.then = [code](Scene3D&, Mesh3D& mesh) { mesh.SetFaceCulling(code); };
+    EXPECT_EQ(Draw(o).rgba, before.rgba) << "culling";
+  }
 }
 
 TEST(Render, NothingShowsAtOpacityOrZoomZero) {
@@ -667,6 +695,70 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
   }
   std::filesystem::remove(facetedTorus.model);
   std::filesystem::remove(soupTorus.model);
+}
+
+// The buffer objects a driver hands out, and a driver that refuses to fill those of one target.
+struct BufferLedger {
+  static inline std::set<GLuint> live;
+  static inline int made = 0;
+  static inline GLenum refused = 0;
+  static inline gl::GenBuffers gen = nullptr;
+  static inline gl::DeleteBuffers remove = nullptr;
+  static inline gl::BufferData data = nullptr;
+
+  static void APIENTRY Gen(GLsizei n, GLuint* names) {
+    gen(n, names);
+    live.insert(names, names + n);
+    made += n;
+  }
+  static void APIENTRY Delete(GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; i < n; ++i) EXPECT_EQ(live.erase(names[i]), 1u) << "not the driver's";
+    remove(n, names);
+  }
+  // A usage of 0 is refused with GL_INVALID_ENUM, and the buffer stays without data.
+  static void APIENTRY Data(GLenum target, gl::SizeIptr size, const void* bytes, GLenum usage) {
+    data(target, size, bytes, target == refused ? 0 : usage);
+  }
+};
+
+class LedgerContext : public PlainGl11 {
+ public:
+  void* ProcAddress(const char* name) const override {
+    void* real = Inner().ProcAddress(name);
+    const std::string_view n = name;
+    if (n == "glGenBuffers") {
+      BufferLedger::gen = reinterpret_cast<gl::GenBuffers>(real);
+      return reinterpret_cast<void*>(&BufferLedger::Gen);
+    }
+    if (n == "glDeleteBuffers") {
+      BufferLedger::remove = reinterpret_cast<gl::DeleteBuffers>(real);
+      return reinterpret_cast<void*>(&BufferLedger::Delete);
+    }
+    if (n == "glBufferData") {
+      BufferLedger::data = reinterpret_cast<gl::BufferData>(real);
+      return reinterpret_cast<void*>(&BufferLedger::Data);
+    }
+    return real;
+  }
+};
+
+TEST(Render, EveryBufferObjectGoesBackAndAListTheDriverRefusesIsDrawnFromMemory) {
+  SceneOptions o;
+  o.firstModel = SquareFile(true);  // in buffer objects when the heart replaces it
+  o.frames = 3;
+  o.bufferObjects = false;
+  const Pixels fromMemory = Draw(o);
+  o.factory = [](WindowHandle) { return std::make_unique<LedgerContext>(); };
+  for (const GLenum refused :
+       {GLenum{0}, GLenum{GL_ARRAY_BUFFER}, GLenum{GL_ELEMENT_ARRAY_BUFFER}}) {
+    SCOPED_TRACE(refused);
+    BufferLedger::live.clear();
+    BufferLedger::made = 0;
+    BufferLedger::refused = refused;
+    EXPECT_EQ(Draw(o).rgba, fromMemory.rgba);
+    EXPECT_EQ(BufferLedger::made, 7) << "the flat square's three lists, the heart's four";
+    EXPECT_TRUE(BufferLedger::live.empty()) << BufferLedger::live.size() << " left in the driver";
+  }
 }
 
 TEST(Render, AModelLoadedAfterAFrameReplacesTheOneDrawn) {
