@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "FakeHost.h"
 #include "WriterModels.h"
@@ -83,12 +84,24 @@ void ExpectWholeAndCentred(const Pixels& p, int x0, int y0, int x1, int y1) {
   EXPECT_NEAR((box.top + box.bottom) / 2.0, (y0 + y1) / 2.0, (y1 - y0) / 10.0);
 }
 
-// A file of the running test's own, so tests that run side by side (ctest -j) never share one.
+// The files the tests wrote, removed when the program ends.
+struct TempFiles {
+  std::vector<std::filesystem::path> paths;
+  ~TempFiles() {
+    std::error_code ignored;
+    for (const std::filesystem::path& path : paths) std::filesystem::remove(path, ignored);
+  }
+};
+TempFiles tempFiles;
+
+// A file of the running test's own, so tests that run side by side (ctest -j) never share one;
+// it goes when the program ends.
 std::string WriteTemp(const std::string& name, const tools::Bytes& bytes) {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   const auto path = std::filesystem::temp_directory_path() /
                     ("kordava_render_" + std::string(test->test_suite_name()) + "." + test->name() +
                      "." + std::to_string(::getpid()) + "_" + name);
+  tempFiles.paths.push_back(path);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
@@ -439,7 +452,6 @@ TEST(Render, AModelOfEveryFormatStandsUprightInTheMiddle) {
     SceneOptions o;
     o.model = WriteTemp(name, bytes);
     const Pixels p = Draw(o);
-    std::filesystem::remove(o.model);
     int top = -1, bottom = -1, left = kWidth, right = -1;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
@@ -471,7 +483,6 @@ TEST(Render, AConcaveFaceDrawnSolidLeavesItsNotchBlack) {
   o.fillMode = 3;
   o.model = WriteTemp("u.obj", tools::BytesOf(tools::ObjText(u, {{0, 1, 2, 3, 4, 5, 6, 7}})));
   const Pixels p = Draw(o);
-  std::filesystem::remove(o.model);
   const Pixels::Box box = p.LitBox(0, 0, kWidth, kHeight);
   ASSERT_FALSE(box.Empty()) << "nothing drawn";
   const int width = box.right - box.left, height = box.bottom - box.top;
@@ -693,8 +704,6 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
     EXPECT_EQ(first.rgba, buffered.rgba);
     EXPECT_EQ(Draw(c.options).rgba, buffered.rgba);
   }
-  std::filesystem::remove(facetedTorus.model);
-  std::filesystem::remove(soupTorus.model);
 }
 
 // The buffer objects a driver hands out, and a driver that refuses to fill those of one target.
@@ -951,7 +960,6 @@ TEST_F(SaverRun, AModelBeingPreparedWhenTheWindowGoesIsDoneWithBeforeTheProcessE
   CreateOffscreenContext(kWidth, kHeight);  // the driver's threads, which stay
   const int before = ThreadCount();
   EXPECT_EQ(Run(), 0);
-  std::filesystem::remove(model);
   EXPECT_EQ(ThreadCount(), before);
 }
 
