@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "base/SystemMemory.h"
@@ -33,10 +36,34 @@ std::size_t ProcessorsAvailable() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
+namespace {
+
+// Whether a virtual machine's balloon hands the guest's free memory back to its host (virtio's
+// free page reporting, feature bit 5 of the balloon device). It gives back free blocks of
+// huge-page size a few seconds after they were freed, so that there a huge page touched after a
+// while of idleness (as when the saver starts) waits for the host to hand its block over again:
+// a 100 MB model's load took 1.5-2x as long as with ordinary pages.
+bool HostTakesFreeMemory() {
+  std::error_code absent;
+  try {
+    for (const auto& device :
+         std::filesystem::directory_iterator("/sys/bus/virtio/drivers/virtio_balloon", absent)) {
+      std::ifstream features(device.path() / "features");
+      std::string bits;
+      if (features >> bits && bits.size() > 5 && bits[5] == '1') return true;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+}  // namespace
+
 void PreferLargePages(void* data, std::size_t bytes) {
   // Transparent huge pages of 2 MB; only whole ones inside the range can be had.
   constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (bytes < kHuge) return;
+  static const bool hostTakesFreeMemory = HostTakesFreeMemory();
+  if (bytes < kHuge || hostTakesFreeMemory) return;
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
 #ifdef MADV_HUGEPAGE
