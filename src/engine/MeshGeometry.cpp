@@ -612,7 +612,6 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
 }  // namespace
 
 void ToLeftHanded(ModelData& model) {
-  // A vertex is far less work than a face.
   InParallel(model.VertexCount(), ThreadsFor(model.VertexCount(), Work::kVertices),
              [&](std::size_t begin, std::size_t end, std::size_t) {
                for (std::size_t v = begin; v < end; ++v) {

@@ -1,5 +1,6 @@
-// A mesh's arrays in OpenGL: indexed vertex arrays, in buffer objects where the driver has them
-// (OpenGL 1.5 or ARB_vertex_buffer_object), client-side in plain 1.1.
+// A mesh's arrays in OpenGL: vertex arrays (indexed unless every three vertices are a face), in
+// buffer objects where the driver has them (OpenGL 1.5 or ARB_vertex_buffer_object), client-side in
+// plain 1.1.
 #include "engine/MeshGl.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ namespace {
 struct Source {
   ArrayPlaces places{};
   std::array<GLuint, 4> names{};  // a list's buffer object; 0 for one drawn from its place
-  std::size_t indexCount = 0;
+  std::size_t faces = 0;
   ArraysFeed* feed = nullptr;  // while the arrays are built: how far
   bool standIn = false;        // filled, whatever the fill mode
 };
@@ -188,7 +189,7 @@ void DrawFrom(const Source& source, const MeshLooks& looks, const DrawSettings& 
   // faces of several calls in order are the faces of one).
   const bool indexed = names[3] != 0 || places.indices != nullptr;
   const auto draw = [&] {
-    const std::size_t faces = source.indexCount / 3;
+    const std::size_t faces = source.faces;
     for (std::size_t drawn = 0; drawn < faces;) {
       const std::size_t ready =
           source.feed ? std::min(source.feed->WaitBeyond(drawn), faces) : faces;
@@ -284,7 +285,7 @@ void MeshGl::FinishBuilding(std::uint64_t frame) {
 void MeshGl::HandOver(const BufferFunctions& buffers) {
   BufferObjects inDriver;
   inDriver.arrays = std::move(std::get<ClientArrays>(state_).arrays);
-  inDriver.indexCount = inDriver.arrays.FaceCount() * 3;
+  inDriver.faces = inDriver.arrays.FaceCount();
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }  // errors from before are not the upload's
   const auto upload = [&](GLenum target, auto& list, GLuint& name) {
@@ -320,7 +321,7 @@ void MeshGl::Draw(const MeshLooks& looks, const DrawSettings& settings) {
     Delete(settings.buffers, retired_);
     StartBuilding();
     Building& building = std::get<Building>(state_);
-    Source source{.indexCount = faceCount_ * 3, .feed = building.feed.get()};
+    Source source{.faces = faceCount_, .feed = building.feed.get()};
     const bool streaming = building.feed->WaitPlaced(source.places);
     if (streaming) DrawFrom(source, looks, settings, hasUvs_);
     FinishBuilding(settings.frame);
@@ -330,10 +331,9 @@ void MeshGl::Draw(const MeshLooks& looks, const DrawSettings& settings) {
       first && settings.buffers.Usable() && settings.frame != first->frame)
     HandOver(settings.buffers);
   if (const auto* first = std::get_if<ClientArrays>(&state_))
-    DrawFrom({PlacesOf(first->arrays), {}, first->arrays.FaceCount() * 3}, looks, settings,
-             hasUvs_);
+    DrawFrom({PlacesOf(first->arrays), {}, first->arrays.FaceCount()}, looks, settings, hasUvs_);
   else if (const auto* inDriver = std::get_if<BufferObjects>(&state_))
-    DrawFrom({PlacesOf(inDriver->arrays), inDriver->names, inDriver->indexCount}, looks, settings,
+    DrawFrom({PlacesOf(inDriver->arrays), inDriver->names, inDriver->faces}, looks, settings,
              hasUvs_);
 }
 
@@ -344,7 +344,7 @@ void MeshGl::DrawStandInWhileBuilding(const MeshLooks& looks, const DrawSettings
   if (faceCount_ == 0 || Hidden(looks)) return;
   static const MeshArrays point{
       {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, -1, 0, 0, -1, 0, 0, -1}, {0, 0, 0, 0, 0, 0}, {0, 1, 2}};
-  DrawFrom({.places = PlacesOf(point), .indexCount = 3, .standIn = true}, looks, settings, hasUvs_);
+  DrawFrom({.places = PlacesOf(point), .faces = 1, .standIn = true}, looks, settings, hasUvs_);
 }
 
 void MeshGl::Release(const BufferFunctions* buffers) {

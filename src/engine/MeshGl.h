@@ -101,7 +101,7 @@ class MeshGl {
   struct BufferObjects {
     std::array<GLuint, 4> names{};
     MeshArrays arrays;
-    std::size_t indexCount = 0;
+    std::size_t faces = 0;  // the lists above may have gone to the driver
   };
   struct Released {};
 
