@@ -23,6 +23,9 @@ chmod 755 "$work"
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 program="$work/usr/bin/kordava"
 [[ -x $program ]] || fail "cmake --install put no program at $program"
+# The unprivileged user may not reach into the build folder.
+install -m 755 "$pointer_program" "$work/test_pointer"
+pointer_program="$work/test_pointer"
 mkdir -m 700 "$work/run" "$work/wrun"
 mkdir "$work/home" "$work/shots"
 user=(env -i HOME="$work/home" PATH=/usr/bin:/bin)
