@@ -34,7 +34,7 @@ Vec3 Unit(Vec3 v, Vec3 otherwise = {0, 0, -1}) {
   if (!(length > 0) || !std::isfinite(length)) return otherwise;
   return {v.x / length, v.y / length, v.z / length};
 }
-Vec3 At(const std::vector<float>& p, std::uint32_t i) {
+Vec3 At(const FillList<float>& p, std::uint32_t i) {
   return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
 }
 
@@ -98,7 +98,7 @@ std::size_t TableSize(std::size_t count) {
   return size;
 }
 
-Vec3 FaceNormal(const std::vector<float>& p, const std::uint32_t* corners) {
+Vec3 FaceNormal(const FillList<float>& p, const std::uint32_t* corners) {
   const Vec3 a = At(p, corners[0]), b = At(p, corners[1]), c = At(p, corners[2]);
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
@@ -112,7 +112,7 @@ struct Buckets {
   ScratchList<std::uint32_t> order;
 };
 
-Buckets DealByHash(const std::vector<float>& positions, std::size_t threads) {
+Buckets DealByHash(const FillList<float>& positions, std::size_t threads) {
   const std::size_t vertices = positions.size() / 3;
   const auto bucketOf = [&](std::size_t v) {
     return HashOf(&positions[v * 3]) >> (64 - Buckets::kBits);
@@ -142,7 +142,7 @@ Buckets DealByHash(const std::vector<float>& positions, std::size_t threads) {
 
 // For each vertex of the bucket `vertices` (in vertex order), the first of them at its position,
 // found in `table`, which is small enough to stay in the cache.
-void FirstInBucket(const std::vector<float>& positions, const std::uint32_t* vertices,
+void FirstInBucket(const FillList<float>& positions, const std::uint32_t* vertices,
                    std::size_t count, std::vector<std::uint32_t>& table,
                    ScratchList<std::uint32_t>& first) {
   table.assign(TableSize(count), kNone);
@@ -165,8 +165,7 @@ void FirstInBucket(const std::vector<float>& positions, const std::uint32_t* ver
 
 // For every vertex, the first vertex at the same position (by exact coordinates); the buckets
 // go over the threads.
-ScratchList<std::uint32_t> FirstAtPosition(const std::vector<float>& positions,
-                                           std::size_t threads) {
+ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads) {
   const Buckets buckets = DealByHash(positions, threads);
   ScratchList<std::uint32_t> first(positions.size() / 3);
   InParallel(Buckets::kCount, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
@@ -194,7 +193,7 @@ struct CornersByPosition {
   std::size_t Begin(std::size_t p) const { return p ? end[p - 1] : 0; }
 };
 
-CornersByPosition GroupCorners(const std::vector<std::uint32_t>& indices,
+CornersByPosition GroupCorners(const FillList<std::uint32_t>& indices,
                                const ScratchList<std::uint32_t>& first, std::size_t threads) {
   CornersByPosition by;
   by.end = ScratchList<std::uint32_t>(first.size());
@@ -301,9 +300,9 @@ class ExtraVertices {
 
 // The model's lists as the build takes them over.
 struct Taken {
-  MeshArrays arrays;                  // positions, texture coordinates (or none) and indices
-  std::vector<std::uint32_t> groups;  // each face's smoothing groups; empty when none has any
-  std::vector<float> given;           // the file's normals, a vertex each; empty when none
+  MeshArrays arrays;               // positions, texture coordinates (or none) and indices
+  FillList<std::uint32_t> groups;  // each face's smoothing groups; empty when none has any
+  FillList<float> given;           // the file's normals, a vertex each; empty when none
 };
 
 Taken TakeLists(ModelData&& model, bool smooth) {
@@ -326,10 +325,9 @@ Taken TakeLists(ModelData&& model, bool smooth) {
 // The file's own normals for every vertex, made unit long: the quick way where each has a
 // direction, so that no vertex splits and no corner looks beyond its vertex. False, with
 // `normals` unspecified, when one has none.
-bool GivenNormals(const std::vector<float>& given, std::size_t threads,
-                  std::vector<float>& normals) {
+bool GivenNormals(const FillList<float>& given, std::size_t threads, FillList<float>& normals) {
   const std::size_t vertices = given.size() / 3;
-  ResizeInLargePages(normals, vertices * 3);
+  ResizeUnwritten(normals, vertices * 3);
   std::atomic<bool> fits{true};
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     for (std::size_t v = begin; v < end; ++v) {
@@ -348,7 +346,7 @@ bool GivenNormals(const std::vector<float>& given, std::size_t threads,
 
 // Whether every face has three vertices of its own, in its place in the lists (as triangle
 // soups like STL come, the winding maybe reversed).
-bool IsSoup(const std::vector<std::uint32_t>& indices, std::size_t vertices, std::size_t threads) {
+bool IsSoup(const FillList<std::uint32_t>& indices, std::size_t vertices, std::size_t threads) {
   const std::size_t faces = indices.size() / 3;
   if (faces * 3 != vertices) return false;
   std::atomic<bool> soup{true};
@@ -424,13 +422,17 @@ MeshArrays Faceted(const MeshArrays& model, std::size_t threads, Progress& progr
 
 // Room in the lists for the extra vertices from the start (a corner needs at most one), so that
 // they keep their places while the first faces are drawn; the room not used is never touched.
-void MakeRoom(MeshArrays& out) {
+// Each thread copies (and so first touches) a range; the normals are left unwritten.
+void MakeRoom(MeshArrays& out, std::size_t threads) {
   const std::size_t vertices = out.VertexCount(), room = vertices + out.FaceCount() * 3;
-  const auto roomy = [room](std::vector<float>& list, std::size_t width) {
+  const auto roomy = [room, threads](FillList<float>& list, std::size_t width) {
     if (list.empty()) return;
-    std::vector<float> all;
+    FillList<float> all;
     ReserveInLargePages(all, room * width);
-    all.insert(all.end(), list.begin(), list.end());
+    all.resize(list.size());
+    InParallel(list.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      std::copy(list.begin() + begin, list.begin() + end, all.begin() + begin);
+    });
     list = std::move(all);
   };
   roomy(out.positions, 3);
@@ -444,7 +446,7 @@ void MakeRoom(MeshArrays& out) {
 // of faces, each block's highest vertex with those of all blocks before.
 class FinalFaces {
  public:
-  FinalFaces(const std::vector<std::uint32_t>& indices, std::size_t threads)
+  FinalFaces(const FillList<std::uint32_t>& indices, std::size_t threads)
       : faces_(indices.size() / 3), highest_((faces_ + kBlock - 1) / kBlock, 0) {
     InParallel(highest_.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
       for (std::size_t b = begin; b < end; ++b) {
@@ -472,8 +474,8 @@ class FinalFaces {
 // NaN where a vertex has none), the corners by position, and which vertices have their normal.
 struct Smoothing {
   MeshArrays& out;
-  const std::vector<std::uint32_t>& groups;
-  const std::vector<float>& given;
+  const FillList<std::uint32_t>& groups;
+  const FillList<float>& given;
   CornersByPosition& by;
   ScratchList<std::uint8_t>& used;
 };
@@ -570,11 +572,18 @@ void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
                    taken.groups.empty() ? EachItsOwnPosition(vertices, threads)
                                         : FirstAtPosition(out.positions, threads),
                    threads);
-  if (taken.groups.empty()) taken.groups.resize(out.FaceCount(), 0);
-  MakeRoom(out);
+  if (taken.groups.empty()) {
+    taken.groups.resize(out.FaceCount());
+    InParallel(out.FaceCount(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      std::fill(taken.groups.begin() + begin, taken.groups.begin() + end, 0u);
+    });
+  }
+  MakeRoom(out, threads);
   ScratchList<std::uint8_t> used(vertices);
+  // A vertex that no face uses keeps a zero normal.
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
+    std::fill(out.normals.begin() + begin * 3, out.normals.begin() + end * 3, 0.0f);
   });
   FinalFaces finalFaces(out.indices, threads);
   progress.Placed(out);
@@ -599,7 +608,7 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
       std::max<std::size_t>(ThreadsFor(faces, Work::kFaces) - progress.Slicing(), 1);
   if (!taken.given.empty() && GivenNormals(taken.given, threads, out.normals))
     return std::move(out);
-  out.normals = std::vector<float>();
+  out.normals = FillList<float>();
   if (taken.groups.empty() && taken.given.empty()) {
     if (!IsSoup(out.indices, out.VertexCount(), threads)) return Faceted(out, threads, progress);
     SoupNormals(out, threads, progress);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/SystemMemory.h"
 #include "engine/models/ModelData.h"
 
 namespace kordava {
@@ -47,11 +48,11 @@ void CentreAndFit(ModelData& model, bool fit);
 // different normals; a model flat throughout gives every face three vertices of its own, in face
 // order, and no indices. The texture coordinates are the file's, one pair a vertex.
 struct MeshArrays {
-  std::vector<float> positions;  // x, y, z
-  std::vector<float> normals;    // x, y, z
-  std::vector<float> uvs;        // u, v; empty when the model has none
+  FillList<float> positions;  // x, y, z
+  FillList<float> normals;    // x, y, z
+  FillList<float> uvs;        // u, v; empty when the model has none
   // Three per face, each below VertexCount(); empty when every three vertices are a face.
-  std::vector<std::uint32_t> indices;
+  FillList<std::uint32_t> indices;
   std::size_t VertexCount() const { return positions.size() / 3; }
   std::size_t FaceCount() const { return (indices.empty() ? VertexCount() : indices.size()) / 3; }
   // The memory the lists hold.

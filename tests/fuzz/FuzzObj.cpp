@@ -7,7 +7,7 @@
 namespace {
 
 template <typename T>
-bool Same(const std::vector<T>& a, const std::vector<T>& b) {
+bool Same(const kordava::FillList<T>& a, const kordava::FillList<T>& b) {
   return a.size() == b.size() &&
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }

@@ -53,7 +53,7 @@ namespace reference {
 
 using Vec3 = std::array<double, 3>;
 
-Vec3 At(const std::vector<float>& p, std::size_t i) {
+Vec3 At(const FillList<float>& p, std::size_t i) {
   return {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
 }
 Vec3 Unit(Vec3 v, Vec3 otherwise = {0, 0, -1}) {
@@ -326,7 +326,7 @@ TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
     model.indices = {0, 1, 2, 0, 2, 3};
     model.smoothing = {1, 2};
     model.normals = {0, 0, 3, 0, 2, 0, 4, 0, 0, 0, 0, oneWithoutDirection ? 0.0f : -5.0f};
-    const std::vector<float> given = model.normals;
+    const FillList<float> given = model.normals;
     const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
     ASSERT_EQ(arrays.FaceCount(), 2u);
     const Corners corners = Expand(arrays);

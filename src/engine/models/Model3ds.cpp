@@ -429,10 +429,11 @@ ModelData Read3ds(std::span<const std::uint8_t> bytes, std::uint64_t memoryBudge
   }
   const bool anyUvs = counts.uvs;
   std::vector<MeshPlace>& places = survey.places;
-  ResizeInLargePages(model.positions, counts.vertices * 3);
-  if (anyUvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
-  ResizeInLargePages(model.indices, counts.faces * 3);
-  ResizeInLargePages(model.smoothing, counts.faces);
+  // Unwritten: each mesh's thread writes its place (and so first touches its pages).
+  ResizeUnwritten(model.positions, counts.vertices * 3);
+  if (anyUvs) ResizeUnwritten(model.uvs, counts.vertices * 2);
+  ResizeUnwritten(model.indices, counts.faces * 3);
+  ResizeUnwritten(model.smoothing, counts.faces);
 
   const std::size_t threads =
       std::min(places.size(), ThreadsFor(counts.vertices + counts.faces, Work::kVertices));

@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "base/SystemMemory.h"
+
 namespace kordava {
 
 // Every mesh of a file, merged, in the file's own coordinates (the readers say which way is up).
 struct ModelData {
-  std::vector<float> positions;        // x, y, z per vertex
-  std::vector<float> uvs;              // u, v per vertex; empty when no object has any
-  std::vector<std::uint32_t> indices;  // three per face, each below the vertex count
+  FillList<float> positions;        // x, y, z per vertex
+  FillList<float> uvs;              // u, v per vertex; empty when no object has any
+  FillList<std::uint32_t> indices;  // three per face, each below the vertex count
   // One group mask per face (0: faceted), or none at all when no face has a group.
-  std::vector<std::uint32_t> smoothing;
+  FillList<std::uint32_t> smoothing;
   // x, y, z per vertex as the file gives them; empty when it gives none, NaN for a vertex
   // without one (its faces then follow their smoothing group).
-  std::vector<float> normals;
+  FillList<float> normals;
   // Empty when the whole file was read. Otherwise, in a few English words for the user, why the
   // file gave no faces ("accessor 7 does not exist"), or, when it gave some, the first damaged
   // part that was left out ("face 1203 names vertex 90000 of 4000").

@@ -18,7 +18,7 @@ namespace kordava {
 namespace {
 
 // Y up to Z up, keeping the coordinates right-handed: (x, y, z) becomes (x, -z, y).
-void YUpToZUp(std::vector<float>& xyz) {
+void YUpToZUp(FillList<float>& xyz) {
   const std::size_t n = xyz.size() / 3;
   InParallel(n, ThreadsFor(n, Work::kVertices),
              [&](std::size_t begin, std::size_t end, std::size_t) {

@@ -559,30 +559,14 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
   }
 }
 
-// The model's lists, sized for `vertices` and `triangles`: each list on a thread of its own, as
-// clearing a list's new memory is most of the cost.
-void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total,
-               std::size_t threads) {
-  InParallel(5, std::min<std::size_t>(threads, 5),
-             [&](std::size_t from, std::size_t to, std::size_t) {
-               for (std::size_t list = from; list < to; ++list) switch (list) {
-                   case 0:
-                     ResizeInLargePages(model.positions, vertices * 3);
-                     break;
-                   case 1:
-                     if (total.vt > 0) ResizeInLargePages(model.uvs, vertices * 2);
-                     break;
-                   case 2:
-                     if (total.vn > 0) ResizeInLargePages(model.normals, vertices * 3);
-                     break;
-                   case 3:
-                     ResizeInLargePages(model.indices, triangles * 3);
-                     break;
-                   default:
-                     ResizeInLargePages(model.smoothing, triangles);
-                     break;
-                 }
-             });
+// The model's lists, sized for `vertices` and `triangles` and left unwritten: the parts' threads
+// write every item (and so first touch the lists' pages side by side).
+void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total) {
+  ResizeUnwritten(model.positions, vertices * 3);
+  if (total.vt > 0) ResizeUnwritten(model.uvs, vertices * 2);
+  if (total.vn > 0) ResizeUnwritten(model.normals, vertices * 3);
+  ResizeUnwritten(model.indices, triangles * 3);
+  ResizeUnwritten(model.smoothing, triangles);
 }
 
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
@@ -740,7 +724,7 @@ void JoinPolygons(const Join& join) {
   std::vector<std::uint32_t> ids(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
-  SizeModel(join.model, ids[parts], triangles[parts], join.total, parts);
+  SizeModel(join.model, ids[parts], triangles[parts], join.total);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
     join.NumberVertices(part, first.data(), ids[part], vertexOf.data());
   });
