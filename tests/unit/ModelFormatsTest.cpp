@@ -627,7 +627,7 @@ TEST(ReadGltf, ALargeMeshKeepsItsTrianglesInOrderWhereSomeAreDropped) {
         },
         GltfMesh(xyz, faces));
     ASSERT_EQ(model.indices.size(), expected.size());
-    EXPECT_EQ(model.smoothing.size(), expected.size() / 3);
+    EXPECT_TRUE(model.smoothing.empty());  // glTF faces have no groups
     EXPECT_EQ(model.problem, "mesh 0, primitive 0: triangle 0 names vertex 200002 of 200002");
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const std::uint32_t want = expected[mirrored && i % 3 ? i + 3 - 2 * (i % 3) : i];

@@ -638,6 +638,13 @@ void Append(const Draw& draw, Target& to) {
   std::vector<char> allFinite(parts, 1);
   InParallel(count, parts, [&](std::size_t begin, std::size_t end, std::size_t part) {
     allFinite[part] = PlaceVertices(v, begin, end);
+    // A primitive without texture coordinates or normals in a model with them: (0, 0), and no
+    // normal (its faces are flat).
+    if (to.withUvs && !uvs)
+      std::fill(&model.uvs[(base + begin) * 2], model.uvs.data() + (base + end) * 2, 0.0f);
+    if (to.withNormals && !normals)
+      std::fill(&model.normals[(base + begin) * 3], model.normals.data() + (base + end) * 3,
+                std::numeric_limits<float>::quiet_NaN());
   });
   to.vertices += count;
 
@@ -647,25 +654,13 @@ void Append(const Draw& draw, Target& to) {
   to.faces += EmitPrimitive(draw, e, model.indices.data() + to.faces * 3, model.problem);
 }
 
-// The model's lists at their full sizes (every face in no smoothing group, normals NaN until
-// placed), each made on a thread of its own: the system clears a new list's memory as it is
-// first written, which goes no faster for one list on several threads, but does for several
-// lists at once.
+// The model's lists at their full sizes, left unwritten for the primitives, which write every item
+// of theirs (glTF has no smoothing groups, so there is no list of them).
 void MakeLists(const ModelCounts& counts, bool normals, ModelData& model) {
-  const auto make = [&](std::size_t list) {
-    if (list == 0) ResizeInLargePages(model.indices, counts.faces * 3);
-    if (list == 1) ResizeInLargePages(model.positions, counts.vertices * 3);
-    if (list == 2 && normals)
-      ResizeInLargePages(model.normals, counts.vertices * 3,
-                         std::numeric_limits<float>::quiet_NaN());
-    if (list == 3 && counts.uvs) ResizeInLargePages(model.uvs, counts.vertices * 2);
-    if (list == 4) ResizeInLargePages(model.smoothing, counts.faces);
-  };
-  constexpr std::size_t kLists = 5;
-  InParallel(kLists, std::min(kLists, ThreadsFor(counts.faces, Work::kGltfItems)),
-             [&](std::size_t begin, std::size_t end, std::size_t) {
-               for (std::size_t list = begin; list < end; ++list) make(list);
-             });
+  ResizeUnwritten(model.indices, counts.faces * 3);
+  ResizeUnwritten(model.positions, counts.vertices * 3);
+  if (normals) ResizeUnwritten(model.normals, counts.vertices * 3);
+  if (counts.uvs) ResizeUnwritten(model.uvs, counts.vertices * 2);
 }
 
 }  // namespace
@@ -724,7 +719,6 @@ ModelData ReadGltf(Bytes bytes, std::string_view folder, std::uint64_t memoryBud
   for (const Draw& draw : draws) Append(draw, target);
   if (target.faces == 0 && model.problem.empty()) model.problem = "its triangles have no area";
   model.indices.resize(target.faces * 3);
-  model.smoothing.resize(target.faces);
   return model;
 }
 
