@@ -142,7 +142,7 @@ struct EngineState {
 void EngineState::StartFirstFrameWork() {
   textures.StartDecoding();
   for (const auto& mesh : meshes)
-    if (mesh->data_->gl.FaceCount() != 0) mesh->data_->gl.StartBuilding();
+    if (mesh->data_->gl.FaceCount() != 0) mesh->data_->gl.StartBuilding(mesh->data_->looks);
 }
 
 void EngineState::DrawFps() {

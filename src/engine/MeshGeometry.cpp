@@ -420,6 +420,84 @@ MeshArrays Faceted(const MeshArrays& model, std::size_t threads, Progress& progr
   return flat;
 }
 
+// Per vertex the lowest face that has it as its last corner (kNone for a vertex that none has).
+ScratchList<std::uint32_t> LastCornerOwners(const FillList<std::uint32_t>& indices,
+                                            std::size_t vertices, std::size_t threads) {
+  ScratchList<std::uint32_t> owner(vertices);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::fill(owner.data() + begin, owner.data() + end, kNone);
+  });
+  InParallel(indices.size() / 3, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t f = begin; f < end; ++f) {
+      std::atomic_ref<std::uint32_t> slot(owner[indices[f * 3 + 2]]);
+      std::uint32_t seen = slot.load(std::memory_order_relaxed);
+      while (f < seen && !slot.compare_exchange_weak(seen, static_cast<std::uint32_t>(f),
+                                                     std::memory_order_relaxed)) {
+      }
+    }
+  });
+  return owner;
+}
+
+// Every face flat, where only the lighting reads the normals: drawn with flat shading, a face
+// takes the normal of its last vertex alone, so the model's vertices stay shared. The lowest face
+// with a vertex as its last corner keeps it; each other face gets a copy of its last vertex, the
+// copies after the model's vertices in the order of their faces. The copies are made first, each
+// range of faces by a thread; then the faces' normals slice by slice.
+MeshArrays FlatByLastVertex(MeshArrays& model, std::size_t threads, Progress& progress) {
+  const std::size_t vertices = model.VertexCount(), faces = model.FaceCount();
+  const bool hasUvs = !model.uvs.empty();
+  FillList<std::uint32_t>& indices = model.indices;
+  const ScratchList<std::uint32_t> owner = LastCornerOwners(indices, vertices, threads);
+  const auto owns = [&](std::size_t f) { return owner[indices[f * 3 + 2]] == f; };
+  // Each range's copies, then the number of its first.
+  std::vector<std::size_t> firstCopy(threads + 1, 0);
+  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    for (std::size_t f = begin; f < end; ++f) firstCopy[part + 1] += !owns(f);
+  });
+  firstCopy[0] = vertices;
+  for (std::size_t part = 0; part < threads; ++part) firstCopy[part + 1] += firstCopy[part];
+  const std::size_t total = firstCopy[threads];
+
+  MeshArrays out;
+  ResizeUnwritten(out.positions, total * 3);
+  if (hasUvs) ResizeUnwritten(out.uvs, total * 2);
+  ResizeUnwritten(out.normals, total * 3);
+  // The model's vertices; one that lights no face keeps a zero normal.
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    std::copy(&model.positions[begin * 3], model.positions.data() + end * 3,
+              &out.positions[begin * 3]);
+    if (hasUvs) std::copy(&model.uvs[begin * 2], model.uvs.data() + end * 2, &out.uvs[begin * 2]);
+    for (std::size_t v = begin; v < end; ++v)
+      if (owner[v] == kNone) SetNormal(&out.normals[v * 3], {0, 0, 0});
+  });
+  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t copy = firstCopy[part];
+    for (std::size_t f = begin; f < end; ++f) {
+      if (owns(f)) continue;
+      const std::uint32_t v = indices[f * 3 + 2];
+      std::memcpy(&out.positions[copy * 3], &model.positions[v * 3], 12);
+      if (hasUvs) std::memcpy(&out.uvs[copy * 2], &model.uvs[v * 2], 8);
+      indices[f * 3 + 2] = static_cast<std::uint32_t>(copy++);
+    }
+  });
+  model.positions = FillList<float>();
+  model.uvs = FillList<float>();
+  out.indices = std::move(indices);
+  out.flatShading = true;
+  progress.Placed(out);
+  InSlices(faces, kSliceFaces, progress, [&](std::size_t from, std::size_t to) {
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t f = from + begin; f < from + end; ++f) {
+        const std::uint32_t* at = &out.indices[f * 3];
+        SetNormal(&out.normals[at[2] * 3], Unit(FaceNormal(out.positions, at)));
+      }
+    });
+    progress.Ready(to);
+  });
+  return out;
+}
+
 // Room in the lists for the extra vertices from the start (a corner needs at most one), so that
 // they keep their places while the first faces are drawn; the room not used is never touched.
 // Each thread copies (and so first touches) a range; the normals are left unwritten.
@@ -598,7 +676,7 @@ void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
   });
 }
 
-MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
+MeshArrays Build(ModelData&& model, bool smooth, NormalsFor use, Progress& progress) {
   const std::size_t faces = model.FaceCount();
   if (faces == 0) return {};
   Taken taken = TakeLists(std::move(model), smooth);
@@ -610,7 +688,9 @@ MeshArrays Build(ModelData&& model, bool smooth, Progress& progress) {
     return std::move(out);
   out.normals = FillList<float>();
   if (taken.groups.empty() && taken.given.empty()) {
-    if (!IsSoup(out.indices, out.VertexCount(), threads)) return Faceted(out, threads, progress);
+    if (!IsSoup(out.indices, out.VertexCount(), threads))
+      return use == NormalsFor::Lighting ? FlatByLastVertex(out, threads, progress)
+                                         : Faceted(out, threads, progress);
     SoupNormals(out, threads, progress);
     return std::move(out);
   }
@@ -682,9 +762,10 @@ void CentreAndFit(ModelData& model, bool fit) {
   });
 }
 
-MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener) {
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener,
+                           NormalsFor use) {
   Progress progress(listener);
-  MeshArrays out = Build(std::move(model), smooth, progress);
+  MeshArrays out = Build(std::move(model), smooth, use, progress);
   progress.Placed(out);
   progress.Ready(out.FaceCount());
   return out;

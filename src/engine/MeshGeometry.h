@@ -45,14 +45,20 @@ void CentreAndFit(ModelData& model, bool fit);
 
 // What OpenGL draws: per vertex a position, a unit normal and texture coordinates, and three
 // vertex indices a face. A vertex of the file is split only where the corners that use it need
-// different normals; a model flat throughout gives every face three vertices of its own, in face
-// order, and no indices. The texture coordinates are the file's, one pair a vertex.
+// different normals. A model flat throughout is drawn with flat shading, each face lit by its last
+// vertex's normal alone: the file's vertices stay shared, and a face whose last vertex another
+// face has already taken gets a copy of it. Where a reflection reads every corner's normal, such a
+// model instead gives every face three vertices of its own, in face order, and no indices. The
+// texture coordinates are the file's, one pair a vertex.
 struct MeshArrays {
   FillList<float> positions;  // x, y, z
   FillList<float> normals;    // x, y, z
   FillList<float> uvs;        // u, v; empty when the model has none
   // Three per face, each below VertexCount(); empty when every three vertices are a face.
   FillList<std::uint32_t> indices;
+  // Each face lit by its last vertex's normal (drawn with flat shading); the normals of the other
+  // vertices belong to other faces, or to none.
+  bool flatShading = false;
   std::size_t VertexCount() const { return positions.size() / 3; }
   std::size_t FaceCount() const { return (indices.empty() ? VertexCount() : indices.size()) / 3; }
   // The memory the lists hold.
@@ -74,13 +80,18 @@ class BuildListener {
   ~BuildListener() = default;
 };
 
+// What a mesh's normals serve: its lighting alone, or also a reflection, whose sphere mapping
+// reads the normal of every corner.
+enum class NormalsFor { Lighting, Reflection };
+
 // Builds the arrays from `model`, whose lists it takes over (the model is left empty). With
 // `smooth`, a corner's normal is the sum of the normals of the faces at that position (by exact
 // coordinates, so a texture seam that the file splits stays smooth) that share a smoothing group
 // with its face, each weighed by its area; faces of group 0 stay flat; a vertex with a normal of
 // the file's own takes that one. Without it every face is flat. Time and memory are linear in the
 // model, whatever its groups. A `listener` hears of the faces as they become final.
-MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener = nullptr);
+MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener = nullptr,
+                           NormalsFor use = NormalsFor::Lighting);
 
 // The arrays of a model read from a file of n bytes take at most this many times n bytes (plus
 // a constant): at worst every corner is a vertex of its own (32 bytes) with its index (4), three

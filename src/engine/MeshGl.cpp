@@ -25,11 +25,12 @@ struct ArrayPlaces {
   const float* normals = nullptr;
   const float* uvs = nullptr;
   const std::uint32_t* indices = nullptr;
+  bool flatShading = false;  // each face lit by its last vertex's normal
 };
 
 ArrayPlaces PlacesOf(const MeshArrays& arrays) {
   return {arrays.positions.data(), arrays.normals.data(), arrays.uvs.data(),
-          arrays.indices.empty() ? nullptr : arrays.indices.data()};
+          arrays.indices.empty() ? nullptr : arrays.indices.data(), arrays.flatShading};
 }
 
 }  // namespace
@@ -216,6 +217,7 @@ void DrawFrom(const Source& source, const MeshLooks& looks, const DrawSettings& 
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(blend ? GL_GREATER : GL_GEQUAL, blend ? 0.0f : 0.5f);
   }
+  if (places.flatShading) glShadeModel(GL_FLAT);
   glEnable(GL_CULL_FACE);
   if (bothSides && blend) {
     // See-through with both sides: the far sides first, so the near ones blend over them.
@@ -229,6 +231,7 @@ void DrawFrom(const Source& source, const MeshLooks& looks, const DrawSettings& 
     draw();
   }
 
+  glShadeModel(GL_SMOOTH);
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -255,19 +258,20 @@ void MeshGl::Load(ModelData model, bool smooth) {
   state_ = Waiting{std::move(model), smooth};
 }
 
-void MeshGl::StartBuilding() {
+void MeshGl::StartBuilding(const MeshLooks& looks) {
   auto* waiting = std::get_if<Waiting>(&state_);
   if (!waiting) return;
   auto feed = std::make_shared<ArraysFeed>();
-  std::future<MeshArrays> arrays =
-      std::async(std::launch::async,
-                 [model = std::move(waiting->model), smooth = waiting->smooth, feed]() mutable {
-                   struct Ended {
-                     ArraysFeed& feed;
-                     ~Ended() { feed.End(); }
-                   } ended{*feed};
-                   return BuildMeshArrays(std::move(model), smooth, feed.get());
-                 });
+  const NormalsFor use = looks.reflection ? NormalsFor::Reflection : NormalsFor::Lighting;
+  std::future<MeshArrays> arrays = std::async(
+      std::launch::async,
+      [model = std::move(waiting->model), smooth = waiting->smooth, use, feed]() mutable {
+        struct Ended {
+          ArraysFeed& feed;
+          ~Ended() { feed.End(); }
+        } ended{*feed};
+        return BuildMeshArrays(std::move(model), smooth, feed.get(), use);
+      });
   state_ = Building{std::move(arrays), std::move(feed)};
 }
 
@@ -319,7 +323,7 @@ void MeshGl::Draw(const MeshLooks& looks, const DrawSettings& settings) {
   if (faceCount_ == 0 || Hidden(looks)) return;
   if (std::holds_alternative<Waiting>(state_) || std::holds_alternative<Building>(state_)) {
     Delete(settings.buffers, retired_);
-    StartBuilding();
+    StartBuilding(looks);
     Building& building = std::get<Building>(state_);
     Source source{.faces = faceCount_, .feed = building.feed.get()};
     const bool streaming = building.feed->WaitPlaced(source.places);

@@ -68,7 +68,9 @@ class MeshGl {
   void Load(ModelData model, bool smooth);
   std::size_t FaceCount() const { return faceCount_; }
   // Starts building the arrays on a thread of their own, unless they are built or being built.
-  void StartBuilding();
+  // They are built for `looks` as they are then: a flat model's arrays share its vertices unless
+  // the looks show a reflection, which reads each corner's normal.
+  void StartBuilding(const MeshLooks& looks);
   // Draws the mesh in the current viewport. The first draw of a model takes its arrays from the
   // build (waiting for each slice of faces); a draw in a later frame first hands them to buffer
   // objects, where the driver has them.

@@ -662,6 +662,36 @@ Torus MakeTorus(std::uint32_t rings, std::uint32_t sides) {
   return t;
 }
 
+TEST(Render, FlatFacesSharingTheirVerticesLookAsWithVerticesOfTheirOwn) {
+  // The same faces from an OBJ file that shares its vertices (drawn with flat shading, each face
+  // lit by its last vertex) and from one that gives each face three of its own (each corner lit by
+  // its own normal): the same picture, solid and as points, in the first frame and from buffer
+  // objects.
+  const Torus torus = MakeTorus(120, 60);
+  std::vector<std::vector<std::uint32_t>> shared, own;
+  std::vector<float> soup;
+  for (std::size_t c = 0; c < torus.indices.size(); c += 3) {
+    shared.push_back({torus.indices[c], torus.indices[c + 1], torus.indices[c + 2]});
+    const auto first = static_cast<std::uint32_t>(c);
+    own.push_back({first, first + 1, first + 2});
+    for (std::size_t k = 0; k < 3; ++k)
+      soup.insert(soup.end(), &torus.xyz[torus.indices[c + k] * 3],
+                  &torus.xyz[torus.indices[c + k] * 3 + 3]);
+  }
+  SceneOptions sharing, owning;
+  sharing.model = WriteTemp("shared.obj", tools::BytesOf(tools::ObjText(torus.xyz, shared)));
+  owning.model = WriteTemp("own.obj", tools::BytesOf(tools::ObjText(soup, own)));
+  for (const int fill : {1, 3})
+    for (const int frames : {1, 2}) {
+      SCOPED_TRACE(std::to_string(fill) + " fill, frames " + std::to_string(frames));
+      sharing.fillMode = owning.fillMode = fill;
+      sharing.frames = owning.frames = frames;
+      const Pixels picture = Draw(sharing);
+      EXPECT_GT(picture.LitCount(), 1000);
+      EXPECT_EQ(picture.rgba, Draw(owning).rgba);
+    }
+}
+
 TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
   struct Case {
     const char* name;
@@ -683,6 +713,8 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
     soup.insert(soup.end(), &torus.xyz[v * 3], &torus.xyz[v * 3 + 3]);
   soupTorus.model = WriteTemp("torus.stl", BinaryStl(soup));
   facetedTorus.firstModel = soupTorus.firstModel = KORDAVA_DEFAULT_MODEL;
+  SceneOptions reflectingTorus = facetedTorus;
+  reflectingTorus.reflection = true;  // every corner a vertex of its own
   seeThroughTorus = facetedTorus;
   seeThroughTorus.opacity = 0.5f;
   seeThroughTorus.culling = 1;
@@ -691,6 +723,7 @@ TEST(Render, ADriverWithoutBufferObjectsDrawsTheSamePicture) {
                         {"see-through", seeThrough},
                         {"reflection", reflecting},
                         {"flat torus", facetedTorus},
+                        {"flat torus with a reflection", reflectingTorus},
                         {"triangle soup torus", soupTorus},
                         {"see-through flat torus", seeThroughTorus}};
   for (Case c : cases) {
@@ -765,7 +798,7 @@ TEST(Render, EveryBufferObjectGoesBackAndAListTheDriverRefusesIsDrawnFromMemory)
     BufferLedger::made = 0;
     BufferLedger::refused = refused;
     EXPECT_EQ(Draw(o).rgba, fromMemory.rgba);
-    EXPECT_EQ(BufferLedger::made, 7) << "the flat square's three lists, the heart's four";
+    EXPECT_EQ(BufferLedger::made, 8) << "four lists each, the flat square's and the heart's";
     EXPECT_TRUE(BufferLedger::live.empty()) << BufferLedger::live.size() << " left in the driver";
   }
 }

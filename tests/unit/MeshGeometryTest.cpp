@@ -28,15 +28,19 @@ struct Corners {
 std::uint32_t VertexOf(const std::uint32_t* indices, std::size_t corner) {
   return indices ? indices[corner] : static_cast<std::uint32_t>(corner);
 }
+// The vertex whose normal lights a corner: its own, or with flat shading its face's last.
+std::uint32_t LitBy(const std::uint32_t* indices, bool flatShading, std::size_t corner) {
+  return VertexOf(indices, flatShading ? corner / 3 * 3 + 2 : corner);
+}
 
 Corners Expand(const MeshArrays& arrays) {
   Corners out;
   const std::uint32_t* indices = arrays.indices.empty() ? nullptr : arrays.indices.data();
   for (std::size_t c = 0; c < arrays.FaceCount() * 3; ++c) {
-    const std::uint32_t v = VertexOf(indices, c);
+    const std::uint32_t v = VertexOf(indices, c), n = LitBy(indices, arrays.flatShading, c);
     out.positions.insert(out.positions.end(), &arrays.positions[v * 3],
                          &arrays.positions[v * 3 + 3]);
-    out.normals.insert(out.normals.end(), &arrays.normals[v * 3], &arrays.normals[v * 3 + 3]);
+    out.normals.insert(out.normals.end(), &arrays.normals[n * 3], &arrays.normals[n * 3 + 3]);
     if (!arrays.uvs.empty())
       out.uvs.insert(out.uvs.end(), &arrays.uvs[v * 2], &arrays.uvs[v * 2 + 2]);
   }
@@ -219,13 +223,20 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
   };
   for (const Case& c : cases) {
     for (bool smooth : {true, false}) {
-      SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat"));
-      ASSERT_GT(c.model.FaceCount(), 0u);
       const Corners want = reference::Build(c.model, smooth);
-      ModelData copy = c.model;
-      const MeshArrays arrays = BuildMeshArrays(std::move(copy), smooth);
-      ExpectSameCorners(Expand(arrays), want);
-      for (std::uint32_t v : arrays.indices) ASSERT_LT(v, arrays.VertexCount());
+      for (NormalsFor use : {NormalsFor::Lighting, NormalsFor::Reflection}) {
+        SCOPED_TRACE(std::string(c.name) + (smooth ? ", smooth" : ", flat") +
+                     (use == NormalsFor::Reflection ? ", reflection" : ""));
+        ASSERT_GT(c.model.FaceCount(), 0u);
+        ModelData copy = c.model;
+        const MeshArrays arrays = BuildMeshArrays(std::move(copy), smooth, nullptr, use);
+        ExpectSameCorners(Expand(arrays), want);
+        for (std::uint32_t v : arrays.indices) ASSERT_LT(v, arrays.VertexCount());
+        // Flat shading only where no reflection reads the corners' normals.
+        if (use == NormalsFor::Reflection) {
+          EXPECT_FALSE(arrays.flatShading);
+        }
+      }
     }
   }
 }
@@ -239,15 +250,16 @@ class Snapshots final : public BuildListener {
     positions_ = arrays.positions.data(), normals_ = arrays.normals.data();
     uvs_ = arrays.uvs.data();
     indices_ = arrays.indices.empty() ? nullptr : arrays.indices.data();
+    flatShading_ = arrays.flatShading;
   }
   void Ready(std::size_t faces) override {
     ASSERT_TRUE(placed_) << "faces ready before the lists were placed";
     EXPECT_GT(faces, ready.empty() ? 0 : ready.back().first);
     Corners corners;
     for (std::size_t c = 0; c < faces * 3; ++c) {
-      const std::uint32_t v = VertexOf(indices_, c);
+      const std::uint32_t v = VertexOf(indices_, c), n = LitBy(indices_, flatShading_, c);
       corners.positions.insert(corners.positions.end(), positions_ + v * 3, positions_ + v * 3 + 3);
-      corners.normals.insert(corners.normals.end(), normals_ + v * 3, normals_ + v * 3 + 3);
+      corners.normals.insert(corners.normals.end(), normals_ + n * 3, normals_ + n * 3 + 3);
       if (uvs_) corners.uvs.insert(corners.uvs.end(), uvs_ + v * 2, uvs_ + v * 2 + 2);
     }
     ready.emplace_back(faces, std::move(corners));
@@ -255,7 +267,7 @@ class Snapshots final : public BuildListener {
   // The places, as the arrays returned have them.
   bool SamePlaces(const MeshArrays& arrays) const {
     return positions_ == arrays.positions.data() && normals_ == arrays.normals.data() &&
-           uvs_ == arrays.uvs.data() &&
+           uvs_ == arrays.uvs.data() && flatShading_ == arrays.flatShading &&
            indices_ == (arrays.indices.empty() ? nullptr : arrays.indices.data());
   }
   std::vector<std::pair<std::size_t, Corners>> ready;
@@ -264,6 +276,7 @@ class Snapshots final : public BuildListener {
   const MeshArrays* placed_ = nullptr;
   const float *positions_ = nullptr, *normals_ = nullptr, *uvs_ = nullptr;
   const std::uint32_t* indices_ = nullptr;
+  bool flatShading_ = false;
 };
 
 TEST(BuildMeshArrays, FacesAnnouncedReadyAreFinalWhereTheyWerePlaced) {
@@ -343,15 +356,24 @@ TEST(BuildMeshArrays, TheFilesOwnNormalsAreDrawnMadeUnitLong) {
 }
 
 TEST(BuildMeshArrays, SplitsAVertexOnlyWhereItsNormalsDiffer) {
-  // A smooth grid shares every vertex; the same grid faceted gives each face three vertices of
-  // its own, in face order, and so needs no index list.
+  // A smooth grid shares every vertex. Faceted and lit, it keeps them, and each face whose last
+  // vertex an earlier face took as its own gets a copy of it: here the second of each quad's
+  // two faces, which ends where the next quad's first one does. Under a reflection each face has
+  // three vertices of its own, in face order, and so needs no index list.
   const ModelData grid = Prepared(GridFile(10, [](int, int) { return 1u; }));
   ModelData copy = grid;
   EXPECT_EQ(BuildMeshArrays(std::move(copy), true).VertexCount(), grid.VertexCount());
   copy = grid;
-  const MeshArrays flat = BuildMeshArrays(std::move(copy), false);
-  EXPECT_EQ(flat.VertexCount(), 3 * grid.FaceCount());
-  EXPECT_TRUE(flat.indices.empty());
+  const MeshArrays lit = BuildMeshArrays(std::move(copy), false);
+  EXPECT_TRUE(lit.flatShading);
+  EXPECT_EQ(lit.indices.size(), grid.indices.size());
+  EXPECT_GT(lit.VertexCount(), grid.VertexCount());
+  EXPECT_LT(lit.VertexCount(), grid.VertexCount() + grid.FaceCount());
+  copy = grid;
+  const MeshArrays reflected =
+      BuildMeshArrays(std::move(copy), false, nullptr, NormalsFor::Reflection);
+  EXPECT_EQ(reflected.VertexCount(), 3 * grid.FaceCount());
+  EXPECT_TRUE(reflected.indices.empty());
 }
 
 TEST(BuildMeshArrays, MemoryStaysProportionalToTheFile) {
