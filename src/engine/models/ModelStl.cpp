@@ -62,8 +62,9 @@ bool AddFace(ModelData& model, const float* corners) {
 ModelData ReadBinary(std::span<const std::uint8_t> bytes) {
   const std::size_t faces = U32At(bytes.data() + 80);
   ModelData model;
-  ResizeInLargePages(model.positions, faces * 9);
-  ResizeInLargePages(model.indices, faces * 3);
+  // Unwritten: the threads write every item of their ranges (and so touch its pages first).
+  ResizeUnwritten(model.positions, faces * 9);
+  ResizeUnwritten(model.indices, faces * 3);
   std::atomic<bool> anyBad{false};
   InParallel(faces, ThreadsFor(faces, Work::kStlFacets),
              [&](std::size_t begin, std::size_t end, std::size_t) {
