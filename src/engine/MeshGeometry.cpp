@@ -442,22 +442,27 @@ ScratchList<std::uint32_t> LastCornerOwners(const FillList<std::uint32_t>& indic
 // Every face flat, where only the lighting reads the normals: drawn with flat shading, a face
 // takes the normal of its last vertex alone, so the model's vertices stay shared. The lowest face
 // with a vertex as its last corner keeps it; each other face gets a copy of its last vertex, the
-// copies after the model's vertices in the order of their faces. The copies are made first, each
-// range of faces by a thread; then the faces' normals slice by slice.
+// copies after the model's vertices in the order of their faces. Only the model's vertices are
+// copied before the first slice; each slice then makes its faces' copies and normals, block by
+// block over the threads.
 MeshArrays FlatByLastVertex(MeshArrays& model, std::size_t threads, Progress& progress) {
   const std::size_t vertices = model.VertexCount(), faces = model.FaceCount();
   const bool hasUvs = !model.uvs.empty();
   FillList<std::uint32_t>& indices = model.indices;
   const ScratchList<std::uint32_t> owner = LastCornerOwners(indices, vertices, threads);
   const auto owns = [&](std::size_t f) { return owner[indices[f * 3 + 2]] == f; };
-  // Each range's copies, then the number of its first.
-  std::vector<std::size_t> firstCopy(threads + 1, 0);
-  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    for (std::size_t f = begin; f < end; ++f) firstCopy[part + 1] += !owns(f);
+  // Each block's copies, then the number of its first.
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t blocks = (faces + kBlock - 1) / kBlock;
+  std::vector<std::size_t> firstCopy(blocks + 1, 0);
+  InParallel(blocks, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t b = begin; b < end; ++b)
+      for (std::size_t f = b * kBlock; f < std::min(faces, (b + 1) * kBlock); ++f)
+        firstCopy[b + 1] += !owns(f);
   });
   firstCopy[0] = vertices;
-  for (std::size_t part = 0; part < threads; ++part) firstCopy[part + 1] += firstCopy[part];
-  const std::size_t total = firstCopy[threads];
+  for (std::size_t b = 0; b < blocks; ++b) firstCopy[b + 1] += firstCopy[b];
+  const std::size_t total = firstCopy[blocks];
 
   MeshArrays out;
   ResizeUnwritten(out.positions, total * 3);
@@ -471,29 +476,28 @@ MeshArrays FlatByLastVertex(MeshArrays& model, std::size_t threads, Progress& pr
     for (std::size_t v = begin; v < end; ++v)
       if (owner[v] == kNone) SetNormal(&out.normals[v * 3], {0, 0, 0});
   });
-  InParallel(faces, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t copy = firstCopy[part];
-    for (std::size_t f = begin; f < end; ++f) {
-      if (owns(f)) continue;
-      const std::uint32_t v = indices[f * 3 + 2];
-      std::memcpy(&out.positions[copy * 3], &model.positions[v * 3], 12);
-      if (hasUvs) std::memcpy(&out.uvs[copy * 2], &model.uvs[v * 2], 8);
-      indices[f * 3 + 2] = static_cast<std::uint32_t>(copy++);
-    }
-  });
   model.positions = FillList<float>();
   model.uvs = FillList<float>();
   out.indices = std::move(indices);
   out.flatShading = true;
   progress.Placed(out);
-  InSlices(faces, kSliceFaces, progress, [&](std::size_t from, std::size_t to) {
-    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      for (std::size_t f = from + begin; f < from + end; ++f) {
-        const std::uint32_t* at = &out.indices[f * 3];
-        SetNormal(&out.normals[at[2] * 3], Unit(FaceNormal(out.positions, at)));
+  const auto block = [&](std::size_t b) {
+    std::size_t copy = firstCopy[b];
+    for (std::size_t f = b * kBlock; f < std::min(faces, (b + 1) * kBlock); ++f) {
+      std::uint32_t* at = &out.indices[f * 3];
+      if (owner[at[2]] != f) {
+        std::memcpy(&out.positions[copy * 3], &out.positions[at[2] * 3], 12);
+        if (hasUvs) std::memcpy(&out.uvs[copy * 2], &out.uvs[at[2] * 2], 8);
+        at[2] = static_cast<std::uint32_t>(copy++);
       }
+      SetNormal(&out.normals[at[2] * 3], Unit(FaceNormal(out.positions, at)));
+    }
+  };
+  InSlices(blocks, kSliceFaces / kBlock, progress, [&](std::size_t from, std::size_t to) {
+    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      for (std::size_t b = from + begin; b < from + end; ++b) block(b);
     });
-    progress.Ready(to);
+    progress.Ready(std::min(faces, to * kBlock));
   });
   return out;
 }
