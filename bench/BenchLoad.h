@@ -32,6 +32,11 @@ extern char** environ;
 
 namespace kordava::bench {
 
+// When the load's first frame was finished: the time a load takes ends there, for every loader
+// alike, so that freeing its lists and its context afterwards (which the saver never waits for,
+// as it goes on drawing) is not counted. Unset for a loader that does not draw.
+inline std::chrono::steady_clock::time_point drawnAt{};
+
 // The whole load through the engine: a mesh of a scene loaded and drawn once into `context`
 // (made before the clock starts), so the time runs from the file name to the arrays built and
 // handed to OpenGL; `start` is set when the clock starts. The face count is the mesh's.
@@ -50,6 +55,7 @@ inline std::size_t OursWhole(const std::string& path, std::unique_ptr<GlContext>
   engine.ClearFrame(0);
   scene.DrawScene(-1);
   glFinish();
+  drawnAt = std::chrono::steady_clock::now();
   return static_cast<std::size_t>(mesh->PolygonTotal());
 }
 
@@ -156,6 +162,7 @@ inline void DrawPeer(const std::vector<PeerPart>& parts, Axes axes) {
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(part.vertices));
   }
   glFinish();
+  drawnAt = std::chrono::steady_clock::now();
 }
 
 // assimp's meshes drawn as a peer: their triangles' corners gathered into index lists.
@@ -206,8 +213,10 @@ inline std::size_t Floor(const std::string& path, std::chrono::steady_clock::tim
 // In the child: prints the load's figures and ends at once (freeing is not part of the load).
 [[noreturn]] inline void ReportLoad(std::chrono::steady_clock::time_point start,
                                     std::size_t faces) {
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto end = drawnAt == std::chrono::steady_clock::time_point{}
+                       ? std::chrono::steady_clock::now()
+                       : drawnAt;
+  const double ms = std::chrono::duration<double, std::milli>(end - start).count();
   // The peak of this process's own memory (the parent's does not count, as it may in rusage
   // after a spawn).
   long peakKb = 0;
