@@ -186,6 +186,13 @@ struct Corner {
   std::uint32_t v, vt, vn;
 };
 
+// A corner's texture coordinates and normal as one number, to compare at once.
+constexpr std::uint64_t PairOf(const Corner& c) {
+  return std::uint64_t{c.vt} << 32 | c.vn;
+}
+// No corner's pair yet: a kept corner names no texture coordinates or normal kBad.
+constexpr std::uint64_t kNoPair = std::uint64_t{kBad} << 32 | kBad;
+
 struct Polygon {
   std::uint32_t end;  // past its last corner
   std::uint32_t group;
@@ -204,6 +211,36 @@ std::uint32_t Resolve(std::int64_t index, std::size_t count) {
 // One corner ("7", "7/3", "7//2", "7/3/2") at `p`, which is left at the end of the word; false
 // when it is malformed.
 bool ParseCorner(const char*& p, const char* end, const Scan& before, Corner& corner) {
+  // Nearly every corner is one to three plain numbers of a few digits: those are read here,
+  // the rest (signs, long numbers, damage) below.
+  {
+    const auto index = [](std::uint64_t n) { return n ? static_cast<std::uint32_t>(n - 1) : kBad; };
+    const char* q = p;
+    std::uint64_t v = 0, vt = 0, vn = 0;
+    if (const std::ptrdiff_t digits = text::ReadDigits(q, end, v); digits >= 1 && digits <= 9) {
+      if (EndsWord(q, end)) {
+        corner = {index(v), kNone, kNone};
+        p = q;
+        return true;
+      }
+      if (*q++ == '/') {
+        const std::ptrdiff_t uvDigits = text::ReadDigits(q, end, vt);
+        if (uvDigits >= 1 && uvDigits <= 9 && EndsWord(q, end)) {
+          corner = {index(v), index(vt), kNone};
+          p = q;
+          return true;
+        }
+        if (uvDigits <= 9 && q != end && *q++ == '/') {
+          if (const std::ptrdiff_t nDigits = text::ReadDigits(q, end, vn);
+              nDigits >= 1 && nDigits <= 9 && EndsWord(q, end)) {
+            corner = {index(v), uvDigits ? index(vt) : kNone, index(vn)};
+            p = q;
+            return true;
+          }
+        }
+      }
+    }
+  }
   Cursor c{p, end};
   std::int64_t index = 0;
   bool good = c.Int(index);
@@ -254,8 +291,8 @@ struct FileLists {
 
 // Reads the corners of the face line at `line` into `to`, after the elements `before` it;
 // returns their number. A polygon that cannot be drawn (a malformed corner) gets its first corner
-// naming nothing.
-std::size_t ReadFace(Cursor& line, const Scan& before, Corner* to) {
+// naming nothing; `named` is cleared when a corner names an element the `total` lacks.
+std::size_t ReadFace(Cursor& line, const Scan& before, const Scan& total, Corner* to, bool& named) {
   // The first two corners wait until a third makes the line a polygon, as only polygons have
   // room in the list.
   Corner first[2];
@@ -266,6 +303,8 @@ std::size_t ReadFace(Cursor& line, const Scan& before, Corner* to) {
     if (line.AtEnd() || *line.at == '\n') break;
     Corner corner;
     if (!ParseCorner(line.at, line.end, before, corner)) valid = false;
+    named = named && corner.v < total.v && (corner.vt == kNone || corner.vt < total.vt) &&
+            (corner.vn == kNone || corner.vn < total.vn);
     if (n < 2) {
       first[n] = corner;
     } else {
@@ -275,18 +314,26 @@ std::size_t ReadFace(Cursor& line, const Scan& before, Corner* to) {
     ++n;
   }
   if (n >= 3 && !valid) to[0].v = kBad;
+  named = named && (valid || n < 3);
   return n;
 }
 
-// Reads a part into `lists`, its elements after those `before` it.
-void Read(const char* p, const char* end, Scan before, FileLists& lists) {
+// Reads a part into `lists`, its elements after those `before` it. False when one of its
+// polygons may not be drawn: a corner is malformed or names nothing, or a vertex is not a finite
+// point.
+bool Read(const char* p, const char* end, Scan before, const Scan& total, FileLists& lists) {
   std::uint32_t group = before.group;
+  bool drawable = true;
   while (p != end) {
     Cursor line{p, end};
     switch (StatementAt(line.at, end)) {
-      case Statement::Vertex:
-        Floats(line, lists.v.data() + before.v++ * 3, 3);
+      case Statement::Vertex: {
+        float* xyz = lists.v.data() + before.v++ * 3;
+        Floats(line, xyz, 3);
+        drawable =
+            drawable && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
         break;
+      }
       case Statement::Uv: {
         float* uv = lists.vt.data() + before.vt++ * 2;
         Floats(line, uv, 2);
@@ -297,7 +344,8 @@ void Read(const char* p, const char* end, Scan before, FileLists& lists) {
         Floats(line, lists.vn.data() + before.vn++ * 3, 3);
         break;
       case Statement::Face:
-        if (const std::size_t n = ReadFace(line, before, lists.corners.data() + before.corners);
+        if (const std::size_t n =
+                ReadFace(line, before, total, lists.corners.data() + before.corners, drawable);
             n >= 3) {
           before.corners += n;
           lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
@@ -311,6 +359,7 @@ void Read(const char* p, const char* end, Scan before, FileLists& lists) {
     }
     p = NextLine(line.at, end);
   }
+  return drawable;
 }
 
 // The text cut into `parts` parts at line breaks: where each begins, and the end.
@@ -476,15 +525,21 @@ struct Marked {
 };
 
 // Marks the polygons [from, to) that cannot be drawn (a corner that names nothing, or a vertex
-// that is not a finite point) as damaged ones are, and cuts those a fan would not fill.
-Marked MarkPolygons(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
+// that is not a finite point) as damaged ones are, unless the reading found every one
+// `drawable`, and cuts those a fan would not fill.
+Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::size_t from,
+                    std::size_t to) {
   Marked marked;
+  if (drawable && total.corners == total.polygons * 3) {
+    marked.triangles = to - from;  // nothing to drop or cut
+    return marked;
+  }
   PolygonCutter cutter;
   for (std::size_t p = from; p < to; ++p) {
     Corner* first = lists.corners.data() + lists.FirstCorner(p);
     const std::size_t count = lists.polygons[p].end - lists.FirstCorner(p);
-    if (!std::all_of(first, first + count,
-                     [&](const Corner& c) { return Usable(c, total, lists); })) {
+    if (!drawable && !std::all_of(first, first + count,
+                                  [&](const Corner& c) { return Usable(c, total, lists); })) {
       first->v = kBad;
       marked.dropped = std::min(marked.dropped, p);
       continue;
@@ -572,8 +627,8 @@ void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, co
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
 // in the order the corners first use it, and the polygons' triangles in the file's order.
 // Nearly every file uses each vertex with one texture coordinate and normal; then a vertex's
-// first corner alone decides, and the parts are joined side by side in four steps (FirstUses,
-// SameTriples, NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
+// first corner alone decides, and the parts are joined side by side in three steps (FirstUses,
+// NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
 struct Join {
   const FileLists& lists;
   const Scan& total;
@@ -594,25 +649,25 @@ struct Join {
                  });
   }
 
-  // Per file vertex the first kept corner that uses it (kNone for those none uses). The parts
-  // write side by side, keeping the lowest.
-  void FirstUses(std::size_t part, std::uint32_t* first) const {
+  // Per file vertex the first kept corner that uses it (kNone for those none uses) and the
+  // texture coordinates and normal its corners use (without `pair` where no corner names
+  // either); false when the part's corners use one with two. The parts write side by side,
+  // keeping the lowest corner and the first pair.
+  bool FirstUses(std::size_t part, std::uint32_t* first, std::uint64_t* pair) const {
+    bool same = true;
     KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
       std::atomic_ref<std::uint32_t> slot(first[corner.v]);
       std::uint32_t seen = slot.load(std::memory_order_relaxed);
       while (c < seen && !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
       }
-    });
-  }
-
-  // Whether every corner of the part has its vertex's first corner's texture coordinates and
-  // normal; `made` counts the vertices the part's corners make.
-  bool SameTriples(std::size_t part, const std::uint32_t* first, std::size_t& made) const {
-    bool same = true;
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      const Corner& firstUse = lists.corners[first[corner.v]];
-      same = same && firstUse.vt == corner.vt && firstUse.vn == corner.vn;
-      made += first[corner.v] == c;
+      if (!pair) return;
+      const std::uint64_t mine = PairOf(corner);
+      std::atomic_ref<std::uint64_t> pairSlot(pair[corner.v]);
+      std::uint64_t known = pairSlot.load(std::memory_order_relaxed);
+      if (known == kNoPair &&
+          pairSlot.compare_exchange_strong(known, mine, std::memory_order_relaxed))
+        known = mine;
+      same = same && known == mine;
     });
     return same;
   }
@@ -707,20 +762,34 @@ void JoinPolygons(const Join& join) {
   for (std::size_t part = 0; part < parts; ++part)
     triangles[part + 1] = triangles[part] + join.marked[part].triangles;
   ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
+  ScratchList<std::uint64_t> pair(join.total.tuples ? join.total.v : 0);
   InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
     std::fill(first.data() + from, first.data() + to, kNone);
-  });
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.FirstUses(part, first.data());
+    if (join.total.tuples) std::fill(pair.data() + from, pair.data() + to, kNoPair);
   });
   std::vector<std::uint8_t> same(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    same[part] = join.SameTriples(part, first.data(), made[part]);
+    same[part] = join.FirstUses(part, first.data(), join.total.tuples ? pair.data() : nullptr);
   });
   if (!std::all_of(same.begin(), same.end(), [](std::uint8_t s) { return s != 0; })) {
     join.InOrder(triangles[parts]);
     return;
   }
+  // The vertices each part makes: those whose first corner is in it.
+  std::vector<std::uint32_t> partCorners(parts);
+  for (std::size_t part = 0; part < parts; ++part)
+    partCorners[part] = join.lists.FirstCorner(join.From(part));
+  std::vector<std::vector<std::size_t>> madeBy(parts, std::vector<std::size_t>(parts));
+  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t thread) {
+    std::vector<std::size_t>& counted = madeBy[thread];
+    for (std::size_t v = from; v < to; ++v)
+      if (first[v] != kNone)
+        ++counted[static_cast<std::size_t>(
+            std::upper_bound(partCorners.begin(), partCorners.end(), first[v]) -
+            partCorners.begin() - 1)];
+  });
+  for (const std::vector<std::size_t>& counted : madeBy)
+    for (std::size_t part = 0; part < parts; ++part) made[part] += counted[part];
   std::vector<std::uint32_t> ids(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
@@ -777,14 +846,17 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
 
   FileLists lists(total);
   const std::vector<Scan> starts = StartsOf(counts);
+  std::vector<std::uint8_t> drawable(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
+    drawable[part] = Read(counts.cuts[part], counts.cuts[part + 1], starts[part], total, lists);
   });
+  const bool allDrawable =
+      std::all_of(drawable.begin(), drawable.end(), [](std::uint8_t d) { return d != 0; });
   std::vector<std::size_t> ranges(parts + 1);
   for (std::size_t part = 0; part <= parts; ++part) ranges[part] = total.polygons * part / parts;
   std::vector<Marked> marked(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    marked[part] = MarkPolygons(lists, total, ranges[part], ranges[part + 1]);
+    marked[part] = MarkPolygons(lists, total, allDrawable, ranges[part], ranges[part + 1]);
   });
   JoinPolygons({lists, total, ranges, marked, model});
 
