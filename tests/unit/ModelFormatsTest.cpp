@@ -399,6 +399,10 @@ TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
        "f 2/1 3/1 1/1\nf 3/2 2/1 4/1\n",
        {2, 3, 1, 3, 4},
        {0, 1, 2, 3, 0, 4}},
+      {"a vertex's second texture coordinate found last, after a dropped face",
+       "f 1/1 2/1 3/1\nf 5/1 4/1 9/1\nf 2/1 4/1 5/1\nf 3/2 1/1 2/1\n",
+       {1, 2, 3, 4, 5, 3},
+       {0, 1, 2, 1, 3, 4, 5, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

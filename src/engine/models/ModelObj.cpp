@@ -271,67 +271,105 @@ void Floats(Cursor& line, float* to, int count) {
 }
 
 // The file's lists, as many of each as the text holds; every element is written by the part it
-// is in before anything reads it.
+// is in before anything reads it. A corner is kept as its vertex alone: nearly every file uses
+// each vertex with one pair of texture coordinates and normal, kept once for the vertex; only
+// from where a part finds a vertex used with two are the corners' own pairs written.
 struct FileLists {
   explicit FileLists(const Scan& total)
       : v(total.v * 3),
         vt(total.vt * 2),
         vn(total.vn * 3),
         corners(total.corners),
-        polygons(total.polygons) {}
+        polygons(total.polygons),
+        pairs(total.tuples ? total.v : 0),
+        cornerPairs(total.tuples ? total.corners : 0) {}
   ScratchList<float> v, vt, vn;
-  ScratchList<Corner> corners;
+  ScratchList<std::uint32_t> corners;  // each corner's vertex (kBad first in a dropped polygon)
   ScratchList<Polygon> polygons;
+  // Where some corner names texture coordinates or a normal: per vertex the pair its first
+  // corner read uses (kNoPair for those none uses), and per corner its own, used where
+  // `onePair` is false.
+  ScratchList<std::uint64_t> pairs, cornerPairs;
+  bool onePair = true;
 
   std::uint32_t FirstCorner(std::size_t polygon) const {
     return polygon ? polygons[polygon - 1].end : 0;
   }
   const float* Position(std::uint32_t vertex) const { return &v[std::size_t{vertex} * 3]; }
+  // Corner `c` of a kept polygon.
+  Corner At(std::uint32_t c) const {
+    const std::uint32_t vertex = corners[c];
+    if (pairs.size() == 0) return {vertex, kNone, kNone};
+    const std::uint64_t pair = onePair ? pairs[vertex] : cornerPairs[c];
+    return {vertex, static_cast<std::uint32_t>(pair >> 32), static_cast<std::uint32_t>(pair)};
+  }
 };
 
-// Reads the corners of the face line at `line` into `to`, after the elements `before` it;
-// returns their number. A polygon that cannot be drawn (a malformed corner) gets its first corner
-// naming nothing; `named` is cleared when a corner names an element the `total` lacks.
-std::size_t ReadFace(Cursor& line, const Scan& before, const Scan& total, Corner* to, bool& named) {
-  // The first two corners wait until a third makes the line a polygon, as only polygons have
-  // room in the list.
-  Corner first[2];
-  std::size_t n = 0;
+// Whether the corner names only elements that the `total` holds.
+bool Named(const Corner& c, const Scan& total) {
+  return c.v < total.v && (c.vt == kNone || c.vt < total.vt) && (c.vn == kNone || c.vn < total.vn);
+}
+
+// Reads the corners of the face line at `line` into `face`, after the elements `before` it;
+// false when one is malformed.
+bool ReadFace(Cursor& line, const Scan& before, std::vector<Corner>& face) {
+  face.clear();
   bool valid = true;
   for (;;) {
     line.SkipSpace();
     if (line.AtEnd() || *line.at == '\n') break;
     Corner corner;
     if (!ParseCorner(line.at, line.end, before, corner)) valid = false;
-    named = named && corner.v < total.v && (corner.vt == kNone || corner.vt < total.vt) &&
-            (corner.vn == kNone || corner.vn < total.vn);
-    if (n < 2) {
-      first[n] = corner;
-    } else {
-      if (n == 2) to[0] = first[0], to[1] = first[1];
-      to[n] = corner;
-    }
-    ++n;
+    face.push_back(corner);
   }
-  if (n >= 3 && !valid) to[0].v = kBad;
-  named = named && (valid || n < 3);
-  return n;
+  return valid;
 }
 
-// Reads a part into `lists`, its elements after those `before` it. False when one of its
-// polygons may not be drawn: a corner is malformed or names nothing, or a vertex is not a finite
-// point.
-bool Read(const char* p, const char* end, Scan before, const Scan& total, FileLists& lists) {
-  std::uint32_t group = before.group;
+// What reading a part found.
+struct PartRead {
+  // False when one of its polygons may not be drawn: a corner is malformed or names nothing,
+  // or a vertex is not a finite point.
   bool drawable = true;
+  // The first corner of the polygon where a vertex was found used with a second pair, from
+  // which on the corners' own pairs are written; none when the part found none.
+  std::size_t ownPairsFrom = SIZE_MAX;
+};
+
+// Keeps the pairs of a polygon's corners, from `to` on: each vertex's first as the vertex's,
+// and, once a vertex is found with a second, every corner's own (`read.ownPairsFrom` then says
+// from where). Parts keep the vertices' pairs side by side; the first written stays.
+void KeepPairs(const std::vector<Corner>& face, std::size_t to, FileLists& lists, PartRead& read) {
+  if (read.ownPairsFrom == SIZE_MAX) {
+    for (const Corner& corner : face) {
+      const std::uint64_t mine = PairOf(corner);
+      std::atomic_ref<std::uint64_t> slot(lists.pairs[corner.v]);
+      std::uint64_t known = slot.load(std::memory_order_relaxed);
+      if (known == kNoPair && slot.compare_exchange_strong(known, mine, std::memory_order_relaxed))
+        known = mine;
+      if (known != mine) {
+        read.ownPairsFrom = to;
+        break;
+      }
+    }
+  }
+  if (read.ownPairsFrom != SIZE_MAX)
+    for (std::size_t k = 0; k < face.size(); ++k) lists.cornerPairs[to + k] = PairOf(face[k]);
+}
+
+// Reads a part into `lists`, its elements after those `before` it, out of the `total`. A polygon
+// with a corner that is malformed or names nothing gets its first corner's vertex kBad.
+PartRead Read(const char* p, const char* end, Scan before, const Scan& total, FileLists& lists) {
+  std::uint32_t group = before.group;
+  PartRead read;
+  std::vector<Corner> face;
   while (p != end) {
     Cursor line{p, end};
     switch (StatementAt(line.at, end)) {
       case Statement::Vertex: {
         float* xyz = lists.v.data() + before.v++ * 3;
         Floats(line, xyz, 3);
-        drawable =
-            drawable && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+        read.drawable = read.drawable && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) &&
+                        std::isfinite(xyz[2]);
         break;
       }
       case Statement::Uv: {
@@ -343,14 +381,24 @@ bool Read(const char* p, const char* end, Scan before, const Scan& total, FileLi
       case Statement::Normal:
         Floats(line, lists.vn.data() + before.vn++ * 3, 3);
         break;
-      case Statement::Face:
-        if (const std::size_t n =
-                ReadFace(line, before, total, lists.corners.data() + before.corners, drawable);
-            n >= 3) {
-          before.corners += n;
-          lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
+      case Statement::Face: {
+        bool named = ReadFace(line, before, face);
+        if (face.size() < 3) break;
+        std::uint32_t* to = lists.corners.data() + before.corners;
+        for (std::size_t k = 0; k < face.size(); ++k) {
+          to[k] = face[k].v;
+          named = named && Named(face[k], total);
         }
+        if (!named) {
+          to[0] = kBad;
+          read.drawable = false;
+        } else if (total.tuples) {
+          KeepPairs(face, before.corners, lists, read);
+        }
+        before.corners += face.size();
+        lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
         break;
+      }
       case Statement::Smoothing:
         group = GroupMask({line.at, LineEnd(line.at, end)});
         break;
@@ -359,7 +407,16 @@ bool Read(const char* p, const char* end, Scan before, const Scan& total, FileLi
     }
     p = NextLine(line.at, end);
   }
-  return drawable;
+  return read;
+}
+
+// Once a part found a vertex used with two pairs: the own pairs of the corners of every part
+// before it wrote them, which are those of their vertices.
+void OwnPairsBefore(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
+  for (std::size_t c = from; c < to; ++c) {
+    const std::uint32_t vertex = lists.corners[c];
+    lists.cornerPairs[c] = vertex < total.v ? lists.pairs[vertex] : kNoPair;
+  }
 }
 
 // The text cut into `parts` parts at line breaks: where each begins, and the end.
@@ -402,11 +459,15 @@ ModelCounts CountsOf(const Scan& scan) {
   counts.vertices = scan.tuples ? scan.corners : scan.v;
   counts.faces = scan.triangles;
   counts.uvs = scan.vt > 0;
-  // The file's lists, the corners and polygons, each model vertex's key and, with normals, its
-  // normal.
-  counts.readerBytes = std::uint64_t{scan.v} * 16 + std::uint64_t{scan.vt} * 8 +
-                       std::uint64_t{scan.vn} * 12 + std::uint64_t{scan.corners} * 12 +
-                       std::uint64_t{scan.polygons} * 8 + std::uint64_t{counts.vertices} * 12 +
+  // The file's lists, the corners' vertices and the polygons, each file vertex's first corner
+  // and model vertex; where corners name more, the pairs of vertices and corners and each model
+  // vertex's key; with normals, each model vertex's normal.
+  counts.readerBytes = std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 +
+                       std::uint64_t{scan.vn} * 12 + std::uint64_t{scan.corners} * 4 +
+                       std::uint64_t{scan.polygons} * 8 +
+                       (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
+                                          std::uint64_t{counts.vertices} * 12
+                                    : 0) +
                        (scan.vn ? std::uint64_t{counts.vertices} * 12 : 0);
   return counts;
 }
@@ -506,12 +567,12 @@ std::vector<Scan> StartsOf(const Counts& counts) {
   return starts;
 }
 
-// Whether a corner can be drawn: it names elements that exist, its vertex a finite point.
-bool Usable(const Corner& c, const Scan& total, const FileLists& lists) {
-  if (c.v >= total.v) return false;
-  const float* p = lists.Position(c.v);
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-         (c.vt == kNone || c.vt < total.vt) && (c.vn == kNone || c.vn < total.vn);
+// Whether a corner's vertex can be drawn: it exists and is a finite point (the reading dropped
+// the polygons whose corners name other elements that do not).
+bool Usable(std::uint32_t vertex, const Scan& total, const FileLists& lists) {
+  if (vertex >= total.v) return false;
+  const float* p = lists.Position(vertex);
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 // What marking a range of polygons found: the first one left out, the triangles of those kept,
@@ -536,11 +597,12 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
   }
   PolygonCutter cutter;
   for (std::size_t p = from; p < to; ++p) {
-    Corner* first = lists.corners.data() + lists.FirstCorner(p);
+    std::uint32_t* first = lists.corners.data() + lists.FirstCorner(p);
     const std::size_t count = lists.polygons[p].end - lists.FirstCorner(p);
-    if (!drawable && !std::all_of(first, first + count,
-                                  [&](const Corner& c) { return Usable(c, total, lists); })) {
-      first->v = kBad;
+    if (!drawable && !std::all_of(first, first + count, [&](std::uint32_t vertex) {
+          return Usable(vertex, total, lists);
+        })) {
+      *first = kBad;
       marked.dropped = std::min(marked.dropped, p);
       continue;
     }
@@ -549,7 +611,7 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
     const std::size_t at = marked.cuts.size();
     marked.cuts.resize(at + (count - 2) * 3);
     if (cutter.Cut(
-            count, [&](std::size_t k) { return lists.Position(first[k].v); }, &marked.cuts[at]))
+            count, [&](std::size_t k) { return lists.Position(first[k]); }, &marked.cuts[at]))
       marked.cutPolygons.push_back(p);
     else
       marked.cuts.resize(at);
@@ -574,26 +636,25 @@ void PutVertex(const FileLists& lists, const Corner& c, float* position, float* 
   }
 }
 
-// Writes polygon `p`'s triangles from `index` on, as `vertexOf(corner)` numbers them (called
-// for each corner once, in their order): a fan from its first corner, or its `cut`. Returns past
-// the last one written.
+// Writes polygon `p`'s triangles from `index` on, as `vertexOf(c)` numbers its corners (called
+// for each corner number once, in their order): a fan from its first corner, or its `cut`.
+// Returns past the last one written.
 template <typename VertexOf>
 std::uint32_t* PolygonTriangles(const FileLists& lists, std::size_t p, const std::uint32_t* cut,
                                 VertexOf&& vertexOf, std::vector<std::uint32_t>& cornerVertices,
                                 std::uint32_t* index) {
-  const Corner* first = lists.corners.data() + lists.FirstCorner(p);
-  const Corner* last = lists.corners.data() + lists.polygons[p].end;
-  const auto triangles = static_cast<std::size_t>(last - first - 2);
+  const std::uint32_t first = lists.FirstCorner(p), last = lists.polygons[p].end;
+  const std::size_t triangles = last - first - 2;
   if (cut) {
     cornerVertices.clear();
-    for (const Corner* c = first; c != last; ++c) cornerVertices.push_back(vertexOf(*c));
+    for (std::uint32_t c = first; c != last; ++c) cornerVertices.push_back(vertexOf(c));
     for (std::size_t k = 0; k < triangles * 3; ++k) index[k] = cornerVertices[cut[k]];
     return index + triangles * 3;
   }
-  const std::uint32_t a = vertexOf(first[0]);
-  std::uint32_t b = vertexOf(first[1]);
-  for (const Corner* c = first + 2; c != last; ++c) {
-    const std::uint32_t next = vertexOf(*c);
+  const std::uint32_t a = vertexOf(first);
+  std::uint32_t b = vertexOf(first + 1);
+  for (std::uint32_t c = first + 2; c != last; ++c) {
+    const std::uint32_t next = vertexOf(c);
     *index++ = a, *index++ = b, *index++ = next;
     b = next;
   }
@@ -609,7 +670,7 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
   for (std::size_t p = from; p < to; ++p) {
     const std::size_t corners = lists.polygons[p].end - lists.FirstCorner(p);
     const bool isCut = nextCut < marked.cutPolygons.size() && marked.cutPolygons[nextCut] == p;
-    if (lists.corners[lists.FirstCorner(p)].v != kBad) visit(p, isCut ? cut : nullptr);
+    if (lists.corners[lists.FirstCorner(p)] != kBad) visit(p, isCut ? cut : nullptr);
     if (isCut) ++nextCut, cut += (corners - 2) * 3;
   }
 }
@@ -639,7 +700,7 @@ struct Join {
   std::size_t From(std::size_t part) const { return ranges[part]; }
   std::size_t To(std::size_t part) const { return ranges[part + 1]; }
 
-  // Each corner of the part's kept polygons, by its number, as `visit(corner, number)`.
+  // Each corner of the part's kept polygons, by its vertex and number, as `visit(vertex, c)`.
   template <typename Visit>
   void KeptCorners(std::size_t part, Visit&& visit) const {
     KeptPolygons(lists, From(part), To(part), marked[part],
@@ -649,27 +710,15 @@ struct Join {
                  });
   }
 
-  // Per file vertex the first kept corner that uses it (kNone for those none uses) and the
-  // texture coordinates and normal its corners use (without `pair` where no corner names
-  // either); false when the part's corners use one with two. The parts write side by side,
-  // keeping the lowest corner and the first pair.
-  bool FirstUses(std::size_t part, std::uint32_t* first, std::uint64_t* pair) const {
-    bool same = true;
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      std::atomic_ref<std::uint32_t> slot(first[corner.v]);
+  // Per file vertex the first kept corner that uses it (kNone for those none uses). The parts
+  // write side by side, keeping the lowest.
+  void FirstUses(std::size_t part, std::uint32_t* first) const {
+    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
+      std::atomic_ref<std::uint32_t> slot(first[vertex]);
       std::uint32_t seen = slot.load(std::memory_order_relaxed);
       while (c < seen && !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
       }
-      if (!pair) return;
-      const std::uint64_t mine = PairOf(corner);
-      std::atomic_ref<std::uint64_t> pairSlot(pair[corner.v]);
-      std::uint64_t known = pairSlot.load(std::memory_order_relaxed);
-      if (known == kNoPair &&
-          pairSlot.compare_exchange_strong(known, mine, std::memory_order_relaxed))
-        known = mine;
-      same = same && known == mine;
     });
-    return same;
   }
 
   // The vertices the part's corners make, numbered from `id` on; `vertexOf` gets their numbers.
@@ -677,17 +726,17 @@ struct Join {
                       std::uint32_t* vertexOf) const {
     float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
     float* normals = model.normals.empty() ? nullptr : model.normals.data();
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      if (first[corner.v] != c) return;
-      PutVertex(lists, corner, &model.positions[std::size_t{id} * 3],
+    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
+      if (first[vertex] != c) return;
+      PutVertex(lists, lists.At(c), &model.positions[std::size_t{id} * 3],
                 uvs ? uvs + std::size_t{id} * 2 : nullptr,
                 normals ? normals + std::size_t{id} * 3 : nullptr);
-      vertexOf[corner.v] = id++;
+      vertexOf[vertex] = id++;
     });
   }
 
   // The part's triangles and their groups from `index` and `smoothing` on, which are left past
-  // them; `vertexOf(corner)` numbers the corners.
+  // them; `vertexOf(c)` numbers the corners.
   template <typename VertexOf>
   void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
                      std::uint32_t*& smoothing) const {
@@ -705,7 +754,7 @@ struct Join {
     std::uint32_t* index = model.indices.data() + triangle * 3;
     std::uint32_t* smoothing = model.smoothing.data() + triangle;
     PartTriangles(
-        part, [&](const Corner& c) { return vertexOf[c.v]; }, index, smoothing);
+        part, [&](std::uint32_t c) { return vertexOf[lists.corners[c]]; }, index, smoothing);
   }
 
   // The general join, one corner after another: per file vertex the latest model vertex made
@@ -731,7 +780,8 @@ void Join::InOrder(std::size_t triangles) const {
   if (withUvs) model.uvs.reserve(outVertices * 2);
   if (withNormals) model.normals.reserve(outVertices * 3);
   keys.reserve(outVertices);
-  const auto vertexOf = [&](const Corner& c) {
+  const auto vertexOf = [&](std::uint32_t corner) {
+    const Corner c = lists.At(corner);
     std::uint32_t id = latest[c.v];
     for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
       if (keys[id].vt == c.vt && keys[id].vn == c.vn) return id;
@@ -755,26 +805,23 @@ void Join::InOrder(std::size_t triangles) const {
 }
 
 // Joins the marked polygons into `model`, side by side where each file vertex is used with one
-// triple, else in order.
+// pair, else in order.
 void JoinPolygons(const Join& join) {
   const std::size_t parts = join.marked.size();
   std::vector<std::size_t> made(parts), triangles(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     triangles[part + 1] = triangles[part] + join.marked[part].triangles;
-  ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
-  ScratchList<std::uint64_t> pair(join.total.tuples ? join.total.v : 0);
-  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-    std::fill(first.data() + from, first.data() + to, kNone);
-    if (join.total.tuples) std::fill(pair.data() + from, pair.data() + to, kNoPair);
-  });
-  std::vector<std::uint8_t> same(parts);
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    same[part] = join.FirstUses(part, first.data(), join.total.tuples ? pair.data() : nullptr);
-  });
-  if (!std::all_of(same.begin(), same.end(), [](std::uint8_t s) { return s != 0; })) {
+  if (!join.lists.onePair) {
     join.InOrder(triangles[parts]);
     return;
   }
+  ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
+  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+    std::fill(first.data() + from, first.data() + to, kNone);
+  });
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    join.FirstUses(part, first.data());
+  });
   // The vertices each part makes: those whose first corner is in it.
   std::vector<std::uint32_t> partCorners(parts);
   for (std::size_t part = 0; part < parts; ++part)
@@ -845,13 +892,24 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   if (!model.problem.empty()) return model;
 
   FileLists lists(total);
+  if (total.tuples)
+    InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
+    });
   const std::vector<Scan> starts = StartsOf(counts);
-  std::vector<std::uint8_t> drawable(parts);
+  std::vector<PartRead> read(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    drawable[part] = Read(counts.cuts[part], counts.cuts[part + 1], starts[part], total, lists);
+    read[part] = Read(counts.cuts[part], counts.cuts[part + 1], starts[part], total, lists);
   });
   const bool allDrawable =
-      std::all_of(drawable.begin(), drawable.end(), [](std::uint8_t d) { return d != 0; });
+      std::all_of(read.begin(), read.end(), [](const PartRead& r) { return r.drawable; });
+  lists.onePair = std::all_of(read.begin(), read.end(),
+                              [](const PartRead& r) { return r.ownPairsFrom == SIZE_MAX; });
+  if (!lists.onePair)
+    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+      const std::size_t end = part + 1 < parts ? starts[part + 1].corners : total.corners;
+      OwnPairsBefore(lists, total, starts[part].corners, std::min(read[part].ownPairsFrom, end));
+    });
   std::vector<std::size_t> ranges(parts + 1);
   for (std::size_t part = 0; part <= parts; ++part) ranges[part] = total.polygons * part / parts;
   std::vector<Marked> marked(parts);
