@@ -24,7 +24,8 @@ inline bool IsDigit(char c) {
 // digit, wrapping beyond 19 digits); returns their number. Where the machine keeps a word's first
 // byte lowest, eight bytes are looked at together, their digits turned into a number in a few
 // products.
-inline std::ptrdiff_t ReadDigits(const char*& p, const char* end, std::uint64_t& value) {
+[[gnu::always_inline]] inline std::ptrdiff_t ReadDigits(const char*& p, const char* end,
+                                                        std::uint64_t& value) {
   const char* first = p;
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
