@@ -193,11 +193,6 @@ constexpr std::uint64_t PairOf(const Corner& c) {
 // No corner's pair yet: a kept corner names no texture coordinates or normal kBad.
 constexpr std::uint64_t kNoPair = std::uint64_t{kBad} << 32 | kBad;
 
-struct Polygon {
-  std::uint32_t end;  // past its last corner
-  std::uint32_t group;
-};
-
 // A 1-based index, or a negative one counting back from `count` (the elements before it), as a
 // 0-based one; kBad when it names nothing. Indices past `count` may name later elements: they
 // are checked against the totals at the end.
@@ -280,12 +275,21 @@ struct FileLists {
         vt(total.vt * 2),
         vn(total.vn * 3),
         corners(total.corners),
-        polygons(total.polygons),
+        triangles(total.corners == total.polygons * 3),
+        ends(triangles ? 0 : total.polygons),
+        groups(total.grouped ? total.polygons : 0),
+        first(total.v),
         pairs(total.tuples ? total.v : 0),
         cornerPairs(total.tuples ? total.corners : 0) {}
   ScratchList<float> v, vt, vn;
   ScratchList<std::uint32_t> corners;  // each corner's vertex (kBad first in a dropped polygon)
-  ScratchList<Polygon> polygons;
+  // Each polygon's end (past its last corner) unless every one is a triangle, and its smoothing
+  // group where the file sets any.
+  bool triangles;
+  ScratchList<std::uint32_t> ends, groups;
+  // Per file vertex the first corner that uses it (kNone for those none uses), among the
+  // polygons the reading kept.
+  ScratchList<std::uint32_t> first;
   // Where some corner names texture coordinates or a normal: per vertex the pair its first
   // corner read uses (kNoPair for those none uses), and per corner its own, used where
   // `onePair` is false.
@@ -293,8 +297,11 @@ struct FileLists {
   bool onePair = true;
 
   std::uint32_t FirstCorner(std::size_t polygon) const {
-    return polygon ? polygons[polygon - 1].end : 0;
+    if (triangles) return static_cast<std::uint32_t>(polygon * 3);
+    return polygon ? ends[polygon - 1] : 0;
   }
+  std::uint32_t End(std::size_t polygon) const { return FirstCorner(polygon + 1); }
+  std::uint32_t Group(std::size_t polygon) const { return groups.size() ? groups[polygon] : 0; }
   const float* Position(std::uint32_t vertex) const { return &v[std::size_t{vertex} * 3]; }
   // Corner `c` of a kept polygon.
   Corner At(std::uint32_t c) const {
@@ -335,10 +342,19 @@ struct PartRead {
   std::size_t ownPairsFrom = SIZE_MAX;
 };
 
-// Keeps the pairs of a polygon's corners, from `to` on: each vertex's first as the vertex's,
-// and, once a vertex is found with a second, every corner's own (`read.ownPairsFrom` then says
-// from where). Parts keep the vertices' pairs side by side; the first written stays.
-void KeepPairs(const std::vector<Corner>& face, std::size_t to, FileLists& lists, PartRead& read) {
+// Marks where a drawable polygon's corners, from `to` on, use their vertices: each vertex's
+// first corner, the lowest written by any part, and, where corners name more, the pairs:
+// each vertex's first as the vertex's, the first written staying, and, once a vertex is found
+// with a second, every corner's own (`read.ownPairsFrom` then says from where).
+void UseVertices(const std::vector<Corner>& face, std::uint32_t to, bool tuples, FileLists& lists,
+                 PartRead& read) {
+  for (std::uint32_t k = 0; k < face.size(); ++k) {
+    std::atomic_ref<std::uint32_t> slot(lists.first[face[k].v]);
+    std::uint32_t seen = slot.load(std::memory_order_relaxed);
+    while (to + k < seen && !slot.compare_exchange_weak(seen, to + k, std::memory_order_relaxed)) {
+    }
+  }
+  if (!tuples) return;
   if (read.ownPairsFrom == SIZE_MAX) {
     for (const Corner& corner : face) {
       const std::uint64_t mine = PairOf(corner);
@@ -392,11 +408,14 @@ PartRead Read(const char* p, const char* end, Scan before, const Scan& total, Fi
         if (!named) {
           to[0] = kBad;
           read.drawable = false;
-        } else if (total.tuples) {
-          KeepPairs(face, before.corners, lists, read);
+        } else {
+          UseVertices(face, static_cast<std::uint32_t>(before.corners), total.tuples, lists, read);
         }
         before.corners += face.size();
-        lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
+        if (!lists.triangles)
+          lists.ends[before.polygons] = static_cast<std::uint32_t>(before.corners);
+        if (lists.groups.size()) lists.groups[before.polygons] = group;
+        ++before.polygons;
         break;
       }
       case Statement::Smoothing:
@@ -459,16 +478,18 @@ ModelCounts CountsOf(const Scan& scan) {
   counts.vertices = scan.tuples ? scan.corners : scan.v;
   counts.faces = scan.triangles;
   counts.uvs = scan.vt > 0;
-  // The file's lists, the corners' vertices and the polygons, each file vertex's first corner
-  // and model vertex; where corners name more, the pairs of vertices and corners and each model
-  // vertex's key; with normals, each model vertex's normal.
-  counts.readerBytes = std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 +
-                       std::uint64_t{scan.vn} * 12 + std::uint64_t{scan.corners} * 4 +
-                       std::uint64_t{scan.polygons} * 8 +
-                       (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
-                                          std::uint64_t{counts.vertices} * 12
-                                    : 0) +
-                       (scan.vn ? std::uint64_t{counts.vertices} * 12 : 0);
+  // The file's lists, the corners' vertices, the polygons' ends and groups, each file vertex's
+  // first corner and model vertex; where corners name more, the pairs of vertices and corners
+  // and each model vertex's key; with normals, each model vertex's normal.
+  const bool triangles = scan.corners == scan.polygons * 3;
+  counts.readerBytes =
+      std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 + std::uint64_t{scan.vn} * 12 +
+      std::uint64_t{scan.corners} * 4 +
+      std::uint64_t{scan.polygons} * ((triangles ? 0 : 4) + (scan.grouped ? 4 : 0)) +
+      (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
+                         std::uint64_t{counts.vertices} * 12
+                   : 0) +
+      (scan.vn ? std::uint64_t{counts.vertices} * 12 : 0);
   return counts;
 }
 
@@ -598,7 +619,7 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
   PolygonCutter cutter;
   for (std::size_t p = from; p < to; ++p) {
     std::uint32_t* first = lists.corners.data() + lists.FirstCorner(p);
-    const std::size_t count = lists.polygons[p].end - lists.FirstCorner(p);
+    const std::size_t count = lists.End(p) - lists.FirstCorner(p);
     if (!drawable && !std::all_of(first, first + count, [&](std::uint32_t vertex) {
           return Usable(vertex, total, lists);
         })) {
@@ -643,7 +664,7 @@ template <typename VertexOf>
 std::uint32_t* PolygonTriangles(const FileLists& lists, std::size_t p, const std::uint32_t* cut,
                                 VertexOf&& vertexOf, std::vector<std::uint32_t>& cornerVertices,
                                 std::uint32_t* index) {
-  const std::uint32_t first = lists.FirstCorner(p), last = lists.polygons[p].end;
+  const std::uint32_t first = lists.FirstCorner(p), last = lists.End(p);
   const std::size_t triangles = last - first - 2;
   if (cut) {
     cornerVertices.clear();
@@ -668,7 +689,7 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
   std::size_t nextCut = 0;
   const std::uint32_t* cut = marked.cuts.data();
   for (std::size_t p = from; p < to; ++p) {
-    const std::size_t corners = lists.polygons[p].end - lists.FirstCorner(p);
+    const std::size_t corners = lists.End(p) - lists.FirstCorner(p);
     const bool isCut = nextCut < marked.cutPolygons.size() && marked.cutPolygons[nextCut] == p;
     if (lists.corners[lists.FirstCorner(p)] != kBad) visit(p, isCut ? cut : nullptr);
     if (isCut) ++nextCut, cut += (corners - 2) * 3;
@@ -695,6 +716,8 @@ struct Join {
   const Scan& total;
   const std::vector<std::size_t>& ranges;  // each part's first polygon, and the end
   const std::vector<Marked>& marked;       // each part's
+  std::uint32_t* first;                    // the file's vertices' first corners
+  bool firstUsesKept;                      // when marking dropped none of the polygons they use
   ModelData& model;
 
   std::size_t From(std::size_t part) const { return ranges[part]; }
@@ -705,13 +728,13 @@ struct Join {
   void KeptCorners(std::size_t part, Visit&& visit) const {
     KeptPolygons(lists, From(part), To(part), marked[part],
                  [&](std::size_t p, const std::uint32_t*) {
-                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.polygons[p].end; ++c)
+                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.End(p); ++c)
                      visit(lists.corners[c], c);
                  });
   }
 
-  // Per file vertex the first kept corner that uses it (kNone for those none uses). The parts
-  // write side by side, keeping the lowest.
+  // Per file vertex the first kept corner that uses it (kNone for those none uses), where marking
+  // dropped polygons the reading kept. The parts write side by side, keeping the lowest.
   void FirstUses(std::size_t part, std::uint32_t* first) const {
     KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
       std::atomic_ref<std::uint32_t> slot(first[vertex]);
@@ -745,7 +768,7 @@ struct Join {
                  [&](std::size_t p, const std::uint32_t* cut) {
                    std::uint32_t* start = index;
                    index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
-                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
+                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
                  });
   }
 
@@ -815,13 +838,15 @@ void JoinPolygons(const Join& join) {
     join.InOrder(triangles[parts]);
     return;
   }
-  ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
-  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-    std::fill(first.data() + from, first.data() + to, kNone);
-  });
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.FirstUses(part, first.data());
-  });
+  std::uint32_t* first = join.first;
+  if (!join.firstUsesKept) {
+    InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      std::fill(first + from, first + to, kNone);
+    });
+    InParallel(parts, parts,
+               [&](std::size_t, std::size_t, std::size_t part) { join.FirstUses(part, first); });
+  }
+  ScratchList<std::uint32_t> vertexOf(join.total.v);
   // The vertices each part makes: those whose first corner is in it.
   std::vector<std::uint32_t> partCorners(parts);
   for (std::size_t part = 0; part < parts; ++part)
@@ -842,7 +867,7 @@ void JoinPolygons(const Join& join) {
     ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
   SizeModel(join.model, ids[parts], triangles[parts], join.total);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.NumberVertices(part, first.data(), ids[part], vertexOf.data());
+    join.NumberVertices(part, first, ids[part], vertexOf.data());
   });
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
     join.WriteTriangles(part, triangles[part], vertexOf.data());
@@ -892,10 +917,10 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   if (!model.problem.empty()) return model;
 
   FileLists lists(total);
-  if (total.tuples)
-    InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-      std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
-    });
+  InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+    std::fill(lists.first.data() + from, lists.first.data() + to, kNone);
+    if (total.tuples) std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
+  });
   const std::vector<Scan> starts = StartsOf(counts);
   std::vector<PartRead> read(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
@@ -916,7 +941,7 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
     marked[part] = MarkPolygons(lists, total, allDrawable, ranges[part], ranges[part + 1]);
   });
-  JoinPolygons({lists, total, ranges, marked, model});
+  JoinPolygons({lists, total, ranges, marked, lists.first.data(), allDrawable, model});
 
   const auto firstDropped =
       std::min_element(marked.begin(), marked.end(),
