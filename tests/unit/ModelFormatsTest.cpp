@@ -391,6 +391,10 @@ TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
   const std::vector<Case> cases = {
       {"one triple a vertex", "f 3 1 2\nf 2 4 3\n", {3, 1, 2, 4}, {0, 1, 2, 2, 3, 0}},
       {"a dropped face makes none", "f 5 4 9\nf 4 2 1\n", {4, 2, 1}, {0, 1, 2}},
+      {"a face dropped for a point that is not finite makes none",
+       "v nan 0 0\nf 4 5 6\nf 5 4 1\n",
+       {5, 4, 1},
+       {0, 1, 2}},
       {"a later part's vertex first used earlier",
        "f 5 4 3\nf 1 2 3\nf 4 5 1\n",
        {5, 4, 3, 1, 2},
