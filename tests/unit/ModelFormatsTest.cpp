@@ -172,9 +172,9 @@ TEST(ReadObj, CornersPolygonsAndLines) {
 }
 
 TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
-  // Each face after "f" and 0 to 8 spaces, which move its words and line break against the
-  // reader's words of eight bytes. Vertices as counted: one a corner where corners have
-  // slashes, else the file's five.
+  // Each face after "f" and 0 to 16 spaces, which move its words and line break against the
+  // reader's words of eight bytes and its vector lanes of sixteen, with and without a line after
+  // it. Vertices as counted: one a corner where corners have slashes, else the file's five.
   const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nvt 0 0\n";
   struct Case {
     const char* name;
@@ -189,14 +189,15 @@ TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
       {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
   };
   for (const Case& c : cases)
-    for (int shift = 0; shift <= 8; ++shift) {
-      SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift));
-      const std::string text = v + "f " + std::string(shift, ' ') + c.text;
-      const ModelCounts counts = CountObj(BytesOf(text));
-      EXPECT_EQ(counts.faces, c.faces);
-      EXPECT_EQ(counts.vertices, c.vertices);
-      EXPECT_EQ(Read(text).FaceCount(), c.faces);
-    }
+    for (int shift = 0; shift <= 16; ++shift)
+      for (const std::string after : {"", "\n# and a comment after it\n"}) {
+        SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift) + after);
+        const std::string text = v + "f " + std::string(shift, ' ') + c.text + after;
+        const ModelCounts counts = CountObj(BytesOf(text));
+        EXPECT_EQ(counts.faces, c.faces);
+        EXPECT_EQ(counts.vertices, c.vertices);
+        EXPECT_EQ(Read(text).FaceCount(), c.faces);
+      }
 }
 
 TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {

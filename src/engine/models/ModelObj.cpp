@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/SystemMemory.h"
 #include "engine/Parallel.h"
@@ -57,8 +60,23 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
   return ZeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at `p` (the processor's vector lanes), and the bit of each that is `c`.
+__m128i Sixteen(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+unsigned LanesEqual(__m128i bytes, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
 // Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
 const char* NextLine(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16)
+    if (const unsigned breaks = LanesEqual(Sixteen(p), '\n'))
+      return p + std::countr_zero(breaks) + 1;
+#endif
   if constexpr (kWordsAtOnce) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
@@ -117,6 +135,28 @@ struct Scan {
 std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
   std::size_t n = 0;
   std::uint64_t inWord = 0;  // the high bit of the byte before `p` when it is in a word
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where there are vector lanes, the same way, a bit a byte.
+  for (unsigned in = 0; end - p >= 16; p += 16) {
+    const __m128i bytes = Sixteen(p);
+    const unsigned breaks = LanesEqual(bytes, '\n');
+    // Tab, line break, vertical tab, form feed and carriage return are 9 to 13.
+    const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8(9));
+    const unsigned controls = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab)));
+    const unsigned words = ~(controls | LanesEqual(bytes, ' ')) & 0xFFFF;
+    const unsigned before = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFF;
+    const unsigned starts = words & ~((words << 1) | in) & before;
+    n += static_cast<std::size_t>(std::popcount(starts));
+    tuples = tuples || (LanesEqual(bytes, '/') & before) != 0;
+    if (breaks) {
+      p += std::countr_zero(breaks);
+      return n;
+    }
+    in = words >> 15;
+    inWord = in ? 0x80 : 0;
+  }
+#endif
   if constexpr (kWordsAtOnce) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
