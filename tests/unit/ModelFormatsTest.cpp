@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 
 #include "WriterModels.h"
 #include "engine/MeshGeometry.h"
@@ -357,11 +359,26 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
     at = stop == text.size() ? stop : text.find_first_of(" \t\r\n", stop);
     if (at == std::string::npos) at = text.size();
   }
-  for (const std::string* kind : {&text, &bare}) {
-    SCOPED_TRACE(kind == &text ? "v/vt/vn corners" : "bare corners");
-    const Bytes bytes = BytesOf(*kind);
+  // Both with triangles alone, whose corners the reader keeps in the model's indices.
+  const auto trianglesOf = [](const std::string& all) {
+    std::string triangles;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      const std::vector<std::string> corners{std::istream_iterator<std::string>(words), {}};
+      if (corners.empty() || corners[0] != "f" || corners.size() <= 4) triangles += line + "\n";
+    }
+    return triangles;
+  };
+  const std::string kinds[] = {text, bare, trianglesOf(text), trianglesOf(bare)};
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(&kind == &kinds[0]   ? "v/vt/vn corners"
+                 : &kind == &kinds[1] ? "bare corners"
+                 : &kind == &kinds[2] ? "v/vt/vn triangles"
+                                      : "bare triangles");
+    const Bytes bytes = BytesOf(kind);
     const ModelData one = ReadObjInParts(bytes, 1);
-    EXPECT_GT(one.FaceCount(), 1000u);
+    EXPECT_GT(one.FaceCount(), 500u);
     for (std::size_t parts : {2, 3, 5, 8, 64}) {
       SCOPED_TRACE(parts);
       const ModelData model = ReadObjInParts(bytes, parts);

@@ -308,13 +308,16 @@ void Floats(Cursor& line, float* to, int count) {
 // The file's lists, as many of each as the text holds; every element is written by the part it
 // is in before anything reads it. A corner is kept as its vertex alone: nearly every file uses
 // each vertex with one pair of texture coordinates and normal, kept once for the vertex; only
-// from where a part finds a vertex used with two are the corners' own pairs written.
+// from where a part finds a vertex used with two are the corners' own pairs written. Where every
+// polygon is a triangle, the corners are read straight into the model's indices, which the join
+// then turns into the model's vertices in place.
 struct FileLists {
-  explicit FileLists(const Scan& total)
+  FileLists(const Scan& total, std::uint32_t* modelIndices)
       : v(total.v * 3),
         vt(total.vt * 2),
         vn(total.vn * 3),
-        corners(total.corners),
+        ownCorners(modelIndices ? 0 : total.corners),
+        corners(modelIndices ? modelIndices : ownCorners.data()),
         triangles(total.corners == total.polygons * 3),
         ends(triangles ? 0 : total.polygons),
         groups(total.grouped ? total.polygons : 0),
@@ -322,7 +325,8 @@ struct FileLists {
         pairs(total.tuples ? total.v : 0),
         cornerPairs(total.tuples ? total.corners : 0) {}
   ScratchList<float> v, vt, vn;
-  ScratchList<std::uint32_t> corners;  // each corner's vertex (kBad first in a dropped polygon)
+  ScratchList<std::uint32_t> ownCorners;
+  std::uint32_t* corners;  // each corner's vertex (kBad first in a dropped polygon)
   // Each polygon's end (past its last corner) unless every one is a triangle, and its smoothing
   // group where the file sets any.
   bool triangles;
@@ -440,7 +444,7 @@ PartRead Read(const char* p, const char* end, Scan before, const Scan& total, Fi
       case Statement::Face: {
         bool named = ReadFace(line, before, face);
         if (face.size() < 3) break;
-        std::uint32_t* to = lists.corners.data() + before.corners;
+        std::uint32_t* to = lists.corners + before.corners;
         for (std::size_t k = 0; k < face.size(); ++k) {
           to[k] = face[k].v;
           named = named && Named(face[k], total);
@@ -518,14 +522,15 @@ ModelCounts CountsOf(const Scan& scan) {
   counts.vertices = scan.tuples ? scan.corners : scan.v;
   counts.faces = scan.triangles;
   counts.uvs = scan.vt > 0;
-  // The file's lists, the corners' vertices, the polygons' ends and groups, each file vertex's
-  // first corner and model vertex; where corners name more, the pairs of vertices and corners
-  // and each model vertex's key; with normals, each model vertex's normal.
+  // The file's lists, the corners' vertices and the polygons' ends (unless the corners are read
+  // into the model's indices) and groups, each file vertex's first corner and model vertex;
+  // where corners name more, the pairs of vertices and corners and each model vertex's key; with
+  // normals, each model vertex's normal.
   const bool triangles = scan.corners == scan.polygons * 3;
   counts.readerBytes =
       std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 + std::uint64_t{scan.vn} * 12 +
-      std::uint64_t{scan.corners} * 4 +
-      std::uint64_t{scan.polygons} * ((triangles ? 0 : 4) + (scan.grouped ? 4 : 0)) +
+      (triangles ? 0 : std::uint64_t{scan.corners} * 4 + std::uint64_t{scan.polygons} * 4) +
+      (scan.grouped ? std::uint64_t{scan.polygons} * 4 : 0) +
       (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
                          std::uint64_t{counts.vertices} * 12
                    : 0) +
@@ -658,7 +663,7 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
   }
   PolygonCutter cutter;
   for (std::size_t p = from; p < to; ++p) {
-    std::uint32_t* first = lists.corners.data() + lists.FirstCorner(p);
+    std::uint32_t* first = lists.corners + lists.FirstCorner(p);
     const std::size_t count = lists.End(p) - lists.FirstCorner(p);
     if (!drawable && !std::all_of(first, first + count, [&](std::uint32_t vertex) {
           return Usable(vertex, total, lists);
@@ -737,12 +742,13 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
 }
 
 // The model's lists, sized for `vertices` and `triangles` and left unwritten: the parts' threads
-// write every item (and so first touch the lists' pages side by side).
+// write every item (and so first touch the lists' pages side by side). Indices that hold the
+// corners already keep their size until they are written.
 void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total) {
   ResizeUnwritten(model.positions, vertices * 3);
   if (total.vt > 0) ResizeUnwritten(model.uvs, vertices * 2);
   if (total.vn > 0) ResizeUnwritten(model.normals, vertices * 3);
-  ResizeUnwritten(model.indices, triangles * 3);
+  if (model.indices.empty()) ResizeUnwritten(model.indices, triangles * 3);
   ResizeUnwritten(model.smoothing, triangles);
 }
 
@@ -859,12 +865,15 @@ void Join::InOrder(std::size_t triangles) const {
     latest[c.v] = id;
     return id;
   };
-  ResizeInLargePages(model.indices, triangles * 3);
+  // Indices that hold the corners are written over from the start: a triangle never lands past
+  // its corners, which are read first.
+  if (model.indices.empty()) ResizeInLargePages(model.indices, triangles * 3);
   ResizeInLargePages(model.smoothing, triangles);
   std::uint32_t* index = model.indices.data();
   std::uint32_t* smoothing = model.smoothing.data();
   for (std::size_t part = 0; part < marked.size(); ++part)
     PartTriangles(part, vertexOf, index, smoothing);
+  model.indices.resize(triangles * 3);
 }
 
 // Joins the marked polygons into `model`, side by side where each file vertex is used with one
@@ -909,9 +918,16 @@ void JoinPolygons(const Join& join) {
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
     join.NumberVertices(part, first, ids[part], vertexOf.data());
   });
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.WriteTriangles(part, triangles[part], vertexOf.data());
-  });
+  // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
+  // writes where the part before it reads: then the parts go one after another.
+  const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
+                                   [](const Marked& m) { return m.dropped != SIZE_MAX; });
+  InParallel(parts, join.lists.ownCorners.size() || !dropped ? parts : 1,
+             [&](std::size_t from, std::size_t to, std::size_t) {
+               for (std::size_t part = from; part < to; ++part)
+                 join.WriteTriangles(part, triangles[part], vertexOf.data());
+             });
+  join.model.indices.resize(triangles[parts] * 3);
 }
 
 }  // namespace
@@ -956,7 +972,8 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   model.problem = RefusalOf(total, memoryBudget);
   if (!model.problem.empty()) return model;
 
-  FileLists lists(total);
+  if (total.corners == total.polygons * 3) ResizeUnwritten(model.indices, total.corners);
+  FileLists lists(total, model.indices.empty() ? nullptr : model.indices.data());
   InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
     std::fill(lists.first.data() + from, lists.first.data() + to, kNone);
     if (total.tuples) std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
