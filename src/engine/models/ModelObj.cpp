@@ -473,8 +473,8 @@ PartRead Read(const char* p, const char* end, Scan before, const Scan& total, Fi
   return read;
 }
 
-// Once a part found a vertex used with two pairs: the own pairs of the corners of every part
-// before it wrote them, which are those of their vertices.
+// Once some part found a vertex used with two pairs: the own pairs of the corners a part read
+// before it began writing them, which are those of their vertices.
 void OwnPairsBefore(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
   for (std::size_t c = from; c < to; ++c) {
     const std::uint32_t vertex = lists.corners[c];
@@ -755,8 +755,8 @@ void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, co
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
 // in the order the corners first use it, and the polygons' triangles in the file's order.
 // Nearly every file uses each vertex with one texture coordinate and normal; then a vertex's
-// first corner alone decides, and the parts are joined side by side in three steps (FirstUses,
-// NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
+// first corner, found while reading, alone decides, and the parts are joined side by side in two
+// steps (NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
 struct Join {
   const FileLists& lists;
   const Scan& total;
@@ -920,9 +920,10 @@ void JoinPolygons(const Join& join) {
   });
   // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
   // writes where the part before it reads: then the parts go one after another.
+  const bool inPlace = join.lists.corners == join.model.indices.data();
   const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
                                    [](const Marked& m) { return m.dropped != SIZE_MAX; });
-  InParallel(parts, join.lists.ownCorners.size() || !dropped ? parts : 1,
+  InParallel(parts, inPlace && dropped ? 1 : parts,
              [&](std::size_t from, std::size_t to, std::size_t) {
                for (std::size_t part = from; part < to; ++part)
                  join.WriteTriangles(part, triangles[part], vertexOf.data());
