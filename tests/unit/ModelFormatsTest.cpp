@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <sstream>
 
 #include "WriterModels.h"
 #include "engine/MeshGeometry.h"
@@ -172,9 +174,9 @@ TEST(ReadObj, CornersPolygonsAndLines) {
 }
 
 TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
-  // Each face after "f" and 0 to 8 spaces, which move its words and line break against the
-  // reader's words of eight bytes. Vertices as counted: one a corner where corners have
-  // slashes, else the file's five.
+  // Each face after "f" and 0 to 16 spaces, which move its words and line break against the
+  // reader's words of eight bytes and its vector lanes of sixteen, with and without a line after
+  // it. Vertices as counted: one a corner where corners have slashes, else the file's five.
   const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 2 0\nvt 0 0\n";
   struct Case {
     const char* name;
@@ -189,14 +191,15 @@ TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
       {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
   };
   for (const Case& c : cases)
-    for (int shift = 0; shift <= 8; ++shift) {
-      SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift));
-      const std::string text = v + "f " + std::string(shift, ' ') + c.text;
-      const ModelCounts counts = CountObj(BytesOf(text));
-      EXPECT_EQ(counts.faces, c.faces);
-      EXPECT_EQ(counts.vertices, c.vertices);
-      EXPECT_EQ(Read(text).FaceCount(), c.faces);
-    }
+    for (int shift = 0; shift <= 16; ++shift)
+      for (const std::string after : {"", "\n# and a comment after it\n"}) {
+        SCOPED_TRACE(std::string(c.name) + ", moved by " + std::to_string(shift) + after);
+        const std::string text = v + "f " + std::string(shift, ' ') + c.text + after;
+        const ModelCounts counts = CountObj(BytesOf(text));
+        EXPECT_EQ(counts.faces, c.faces);
+        EXPECT_EQ(counts.vertices, c.vertices);
+        EXPECT_EQ(Read(text).FaceCount(), c.faces);
+      }
 }
 
 TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
@@ -356,11 +359,26 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
     at = stop == text.size() ? stop : text.find_first_of(" \t\r\n", stop);
     if (at == std::string::npos) at = text.size();
   }
-  for (const std::string* kind : {&text, &bare}) {
-    SCOPED_TRACE(kind == &text ? "v/vt/vn corners" : "bare corners");
-    const Bytes bytes = BytesOf(*kind);
+  // Both with triangles alone, whose corners the reader keeps in the model's indices.
+  const auto trianglesOf = [](const std::string& all) {
+    std::string triangles;
+    std::istringstream lines(all);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      const std::vector<std::string> corners{std::istream_iterator<std::string>(words), {}};
+      if (corners.empty() || corners[0] != "f" || corners.size() <= 4) triangles += line + "\n";
+    }
+    return triangles;
+  };
+  const std::string kinds[] = {text, bare, trianglesOf(text), trianglesOf(bare)};
+  for (const std::string& kind : kinds) {
+    SCOPED_TRACE(&kind == &kinds[0]   ? "v/vt/vn corners"
+                 : &kind == &kinds[1] ? "bare corners"
+                 : &kind == &kinds[2] ? "v/vt/vn triangles"
+                                      : "bare triangles");
+    const Bytes bytes = BytesOf(kind);
     const ModelData one = ReadObjInParts(bytes, 1);
-    EXPECT_GT(one.FaceCount(), 1000u);
+    EXPECT_GT(one.FaceCount(), 500u);
     for (std::size_t parts : {2, 3, 5, 8, 64}) {
       SCOPED_TRACE(parts);
       const ModelData model = ReadObjInParts(bytes, parts);
@@ -391,6 +409,10 @@ TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
   const std::vector<Case> cases = {
       {"one triple a vertex", "f 3 1 2\nf 2 4 3\n", {3, 1, 2, 4}, {0, 1, 2, 2, 3, 0}},
       {"a dropped face makes none", "f 5 4 9\nf 4 2 1\n", {4, 2, 1}, {0, 1, 2}},
+      {"a face dropped for a point that is not finite makes none",
+       "v nan 0 0\nf 4 5 6\nf 5 4 1\n",
+       {5, 4, 1},
+       {0, 1, 2}},
       {"a later part's vertex first used earlier",
        "f 5 4 3\nf 1 2 3\nf 4 5 1\n",
        {5, 4, 3, 1, 2},
@@ -399,6 +421,10 @@ TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
        "f 2/1 3/1 1/1\nf 3/2 2/1 4/1\n",
        {2, 3, 1, 3, 4},
        {0, 1, 2, 3, 0, 4}},
+      {"a vertex's second texture coordinate found last, after a dropped face",
+       "f 1/1 2/1 3/1\nf 5/1 4/1 9/1\nf 2/1 4/1 5/1\nf 3/2 1/1 2/1\n",
+       {1, 2, 3, 4, 5, 3},
+       {0, 1, 2, 1, 3, 4, 5, 0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

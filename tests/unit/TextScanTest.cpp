@@ -14,16 +14,19 @@
 namespace kordava {
 namespace {
 
-// The float and the end of `s` from both readers agree.
-void ExpectAsFromChars(const std::string& s) {
-  SCOPED_TRACE(s);
-  const char* end = s.data() + s.size();
-  float expected = 0.25f, got = 0.25f;  // left as they are where the number is out of range
-  const auto want = std::from_chars(s.data(), end, expected);
-  const auto have = text::FloatAt(s.data(), end, got);
-  EXPECT_EQ(have.ptr - s.data(), want.ptr - s.data());
-  EXPECT_EQ(have.ec, want.ec);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
+// The float and the end of `number` from both readers agree, at the end of the text and with
+// more text after it (where digits are read eight bytes at a time).
+void ExpectAsFromChars(const std::string& number) {
+  for (const std::string& s : {number, number + " 1234567", number + "/7\n"}) {
+    SCOPED_TRACE(s);
+    const char* end = s.data() + s.size();
+    float expected = 0.25f, got = 0.25f;  // left as they are where the number is out of range
+    const auto want = std::from_chars(s.data(), end, expected);
+    const auto have = text::FloatAt(s.data(), end, got);
+    EXPECT_EQ(have.ptr - s.data(), want.ptr - s.data());
+    EXPECT_EQ(have.ec, want.ec);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
+  }
 }
 
 TEST(TextScan, FloatsAsFromCharsInEveryForm) {
@@ -82,6 +85,8 @@ TEST(TextScan, IntegersAsFromChars) {
   const char* const cases[] = {"0",
                                "-0",
                                "7",
+                               "12345678",
+                               "1234567/89",
                                "-7/3",
                                "0012",
                                "123456789012345678",
@@ -96,16 +101,17 @@ TEST(TextScan, IntegersAsFromChars) {
                                "x",
                                "+3",
                                "3x"};
-  for (const char* c : cases) {
-    SCOPED_TRACE(c);
-    const std::string s = c;
-    std::int64_t expected = 5, got = 5;
-    const auto want = std::from_chars(s.data(), s.data() + s.size(), expected);
-    const auto have = text::IntAt(s.data(), s.data() + s.size(), got);
-    EXPECT_EQ(have.ptr, want.ptr);
-    EXPECT_EQ(have.ec, want.ec);
-    EXPECT_EQ(got, expected);
-  }
+  for (const char* c : cases)
+    for (const std::string& s :
+         {std::string(c), c + std::string(" 1234567"), c + std::string("/")}) {
+      SCOPED_TRACE(s);
+      std::int64_t expected = 5, got = 5;
+      const auto want = std::from_chars(s.data(), s.data() + s.size(), expected);
+      const auto have = text::IntAt(s.data(), s.data() + s.size(), got);
+      EXPECT_EQ(have.ptr, want.ptr);
+      EXPECT_EQ(have.ec, want.ec);
+      EXPECT_EQ(got, expected);
+    }
 }
 
 }  // namespace

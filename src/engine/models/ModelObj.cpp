@@ -17,6 +17,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/SystemMemory.h"
 #include "engine/Parallel.h"
@@ -57,8 +60,23 @@ constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
   return ZeroBytes(word ^ (kOnes * static_cast<unsigned char>(c)));
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at `p` (the processor's vector lanes), and the bit of each that is `c`.
+__m128i Sixteen(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+unsigned LanesEqual(__m128i bytes, char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#endif
+
 // Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
 const char* NextLine(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16)
+    if (const unsigned breaks = LanesEqual(Sixteen(p), '\n'))
+      return p + std::countr_zero(breaks) + 1;
+#endif
   if constexpr (kWordsAtOnce) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
@@ -117,6 +135,28 @@ struct Scan {
 std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
   std::size_t n = 0;
   std::uint64_t inWord = 0;  // the high bit of the byte before `p` when it is in a word
+#if defined(__SSE2__)
+  // Sixteen bytes at a time where there are vector lanes, the same way, a bit a byte.
+  for (unsigned in = 0; end - p >= 16; p += 16) {
+    const __m128i bytes = Sixteen(p);
+    const unsigned breaks = LanesEqual(bytes, '\n');
+    // Tab, line break, vertical tab, form feed and carriage return are 9 to 13.
+    const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8(9));
+    const unsigned controls = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab)));
+    const unsigned words = ~(controls | LanesEqual(bytes, ' ')) & 0xFFFF;
+    const unsigned before = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFF;
+    const unsigned starts = words & ~((words << 1) | in) & before;
+    n += static_cast<std::size_t>(std::popcount(starts));
+    tuples = tuples || (LanesEqual(bytes, '/') & before) != 0;
+    if (breaks) {
+      p += std::countr_zero(breaks);
+      return n;
+    }
+    in = words >> 15;
+    inWord = in ? 0x80 : 0;
+  }
+#endif
   if constexpr (kWordsAtOnce) {
     for (; end - p >= 8; p += 8) {
       std::uint64_t word;
@@ -186,10 +226,12 @@ struct Corner {
   std::uint32_t v, vt, vn;
 };
 
-struct Polygon {
-  std::uint32_t end;  // past its last corner
-  std::uint32_t group;
-};
+// A corner's texture coordinates and normal as one number, to compare at once.
+constexpr std::uint64_t PairOf(const Corner& c) {
+  return std::uint64_t{c.vt} << 32 | c.vn;
+}
+// No corner's pair yet: a kept corner names no texture coordinates or normal kBad.
+constexpr std::uint64_t kNoPair = std::uint64_t{kBad} << 32 | kBad;
 
 // A 1-based index, or a negative one counting back from `count` (the elements before it), as a
 // 0-based one; kBad when it names nothing. Indices past `count` may name later elements: they
@@ -204,6 +246,36 @@ std::uint32_t Resolve(std::int64_t index, std::size_t count) {
 // One corner ("7", "7/3", "7//2", "7/3/2") at `p`, which is left at the end of the word; false
 // when it is malformed.
 bool ParseCorner(const char*& p, const char* end, const Scan& before, Corner& corner) {
+  // Nearly every corner is one to three plain numbers of a few digits: those are read here,
+  // the rest (signs, long numbers, damage) below.
+  {
+    const auto index = [](std::uint64_t n) { return n ? static_cast<std::uint32_t>(n - 1) : kBad; };
+    const char* q = p;
+    std::uint64_t v = 0, vt = 0, vn = 0;
+    if (const std::ptrdiff_t digits = text::ReadDigits(q, end, v); digits >= 1 && digits <= 9) {
+      if (EndsWord(q, end)) {
+        corner = {index(v), kNone, kNone};
+        p = q;
+        return true;
+      }
+      if (*q++ == '/') {
+        const std::ptrdiff_t uvDigits = text::ReadDigits(q, end, vt);
+        if (uvDigits >= 1 && uvDigits <= 9 && EndsWord(q, end)) {
+          corner = {index(v), index(vt), kNone};
+          p = q;
+          return true;
+        }
+        if (uvDigits <= 9 && q != end && *q++ == '/') {
+          if (const std::ptrdiff_t nDigits = text::ReadDigits(q, end, vn);
+              nDigits >= 1 && nDigits <= 9 && EndsWord(q, end)) {
+            corner = {index(v), uvDigits ? index(vt) : kNone, index(vn)};
+            p = q;
+            return true;
+          }
+        }
+      }
+    }
+  }
   Cursor c{p, end};
   std::int64_t index = 0;
   bool good = c.Int(index);
@@ -234,59 +306,132 @@ void Floats(Cursor& line, float* to, int count) {
 }
 
 // The file's lists, as many of each as the text holds; every element is written by the part it
-// is in before anything reads it.
+// is in before anything reads it. A corner is kept as its vertex alone: nearly every file uses
+// each vertex with one pair of texture coordinates and normal, kept once for the vertex; only
+// from where a part finds a vertex used with two are the corners' own pairs written. Where every
+// polygon is a triangle, the corners are read straight into the model's indices, which the join
+// then turns into the model's vertices in place.
 struct FileLists {
-  explicit FileLists(const Scan& total)
+  FileLists(const Scan& total, std::uint32_t* modelIndices)
       : v(total.v * 3),
         vt(total.vt * 2),
         vn(total.vn * 3),
-        corners(total.corners),
-        polygons(total.polygons) {}
+        ownCorners(modelIndices ? 0 : total.corners),
+        corners(modelIndices ? modelIndices : ownCorners.data()),
+        triangles(total.corners == total.polygons * 3),
+        ends(triangles ? 0 : total.polygons),
+        groups(total.grouped ? total.polygons : 0),
+        first(total.v),
+        pairs(total.tuples ? total.v : 0),
+        cornerPairs(total.tuples ? total.corners : 0) {}
   ScratchList<float> v, vt, vn;
-  ScratchList<Corner> corners;
-  ScratchList<Polygon> polygons;
+  ScratchList<std::uint32_t> ownCorners;
+  std::uint32_t* corners;  // each corner's vertex (kBad first in a dropped polygon)
+  // Each polygon's end (past its last corner) unless every one is a triangle, and its smoothing
+  // group where the file sets any.
+  bool triangles;
+  ScratchList<std::uint32_t> ends, groups;
+  // Per file vertex the first corner that uses it (kNone for those none uses), among the
+  // polygons the reading kept.
+  ScratchList<std::uint32_t> first;
+  // Where some corner names texture coordinates or a normal: per vertex the pair its first
+  // corner read uses (kNoPair for those none uses), and per corner its own, used where
+  // `onePair` is false.
+  ScratchList<std::uint64_t> pairs, cornerPairs;
+  bool onePair = true;
 
   std::uint32_t FirstCorner(std::size_t polygon) const {
-    return polygon ? polygons[polygon - 1].end : 0;
+    if (triangles) return static_cast<std::uint32_t>(polygon * 3);
+    return polygon ? ends[polygon - 1] : 0;
   }
+  std::uint32_t End(std::size_t polygon) const { return FirstCorner(polygon + 1); }
+  std::uint32_t Group(std::size_t polygon) const { return groups.size() ? groups[polygon] : 0; }
   const float* Position(std::uint32_t vertex) const { return &v[std::size_t{vertex} * 3]; }
+  // Corner `c` of a kept polygon.
+  Corner At(std::uint32_t c) const {
+    const std::uint32_t vertex = corners[c];
+    if (pairs.size() == 0) return {vertex, kNone, kNone};
+    const std::uint64_t pair = onePair ? pairs[vertex] : cornerPairs[c];
+    return {vertex, static_cast<std::uint32_t>(pair >> 32), static_cast<std::uint32_t>(pair)};
+  }
 };
 
-// Reads the corners of the face line at `line` into `to`, after the elements `before` it;
-// returns their number. A polygon that cannot be drawn (a malformed corner) gets its first corner
-// naming nothing.
-std::size_t ReadFace(Cursor& line, const Scan& before, Corner* to) {
-  // The first two corners wait until a third makes the line a polygon, as only polygons have
-  // room in the list.
-  Corner first[2];
-  std::size_t n = 0;
+// Whether the corner names only elements that the `total` holds.
+bool Named(const Corner& c, const Scan& total) {
+  return c.v < total.v && (c.vt == kNone || c.vt < total.vt) && (c.vn == kNone || c.vn < total.vn);
+}
+
+// Reads the corners of the face line at `line` into `face`, after the elements `before` it;
+// false when one is malformed.
+bool ReadFace(Cursor& line, const Scan& before, std::vector<Corner>& face) {
+  face.clear();
   bool valid = true;
   for (;;) {
     line.SkipSpace();
     if (line.AtEnd() || *line.at == '\n') break;
     Corner corner;
     if (!ParseCorner(line.at, line.end, before, corner)) valid = false;
-    if (n < 2) {
-      first[n] = corner;
-    } else {
-      if (n == 2) to[0] = first[0], to[1] = first[1];
-      to[n] = corner;
-    }
-    ++n;
+    face.push_back(corner);
   }
-  if (n >= 3 && !valid) to[0].v = kBad;
-  return n;
+  return valid;
 }
 
-// Reads a part into `lists`, its elements after those `before` it.
-void Read(const char* p, const char* end, Scan before, FileLists& lists) {
+// What reading a part found.
+struct PartRead {
+  // False when one of its polygons may not be drawn: a corner is malformed or names nothing,
+  // or a vertex is not a finite point.
+  bool drawable = true;
+  // The first corner of the polygon where a vertex was found used with a second pair, from
+  // which on the corners' own pairs are written; none when the part found none.
+  std::size_t ownPairsFrom = SIZE_MAX;
+};
+
+// Marks where a drawable polygon's corners, from `to` on, use their vertices: each vertex's
+// first corner, the lowest written by any part, and, where corners name more, the pairs:
+// each vertex's first as the vertex's, the first written staying, and, once a vertex is found
+// with a second, every corner's own (`read.ownPairsFrom` then says from where).
+void UseVertices(const std::vector<Corner>& face, std::uint32_t to, bool tuples, FileLists& lists,
+                 PartRead& read) {
+  for (std::uint32_t k = 0; k < face.size(); ++k) {
+    std::atomic_ref<std::uint32_t> slot(lists.first[face[k].v]);
+    std::uint32_t seen = slot.load(std::memory_order_relaxed);
+    while (to + k < seen && !slot.compare_exchange_weak(seen, to + k, std::memory_order_relaxed)) {
+    }
+  }
+  if (!tuples) return;
+  if (read.ownPairsFrom == SIZE_MAX) {
+    for (const Corner& corner : face) {
+      const std::uint64_t mine = PairOf(corner);
+      std::atomic_ref<std::uint64_t> slot(lists.pairs[corner.v]);
+      std::uint64_t known = slot.load(std::memory_order_relaxed);
+      if (known == kNoPair && slot.compare_exchange_strong(known, mine, std::memory_order_relaxed))
+        known = mine;
+      if (known != mine) {
+        read.ownPairsFrom = to;
+        break;
+      }
+    }
+  }
+  if (read.ownPairsFrom != SIZE_MAX)
+    for (std::size_t k = 0; k < face.size(); ++k) lists.cornerPairs[to + k] = PairOf(face[k]);
+}
+
+// Reads a part into `lists`, its elements after those `before` it, out of the `total`. A polygon
+// with a corner that is malformed or names nothing gets its first corner's vertex kBad.
+PartRead Read(const char* p, const char* end, Scan before, const Scan& total, FileLists& lists) {
   std::uint32_t group = before.group;
+  PartRead read;
+  std::vector<Corner> face;
   while (p != end) {
     Cursor line{p, end};
     switch (StatementAt(line.at, end)) {
-      case Statement::Vertex:
-        Floats(line, lists.v.data() + before.v++ * 3, 3);
+      case Statement::Vertex: {
+        float* xyz = lists.v.data() + before.v++ * 3;
+        Floats(line, xyz, 3);
+        read.drawable = read.drawable && std::isfinite(xyz[0]) && std::isfinite(xyz[1]) &&
+                        std::isfinite(xyz[2]);
         break;
+      }
       case Statement::Uv: {
         float* uv = lists.vt.data() + before.vt++ * 2;
         Floats(line, uv, 2);
@@ -296,13 +441,27 @@ void Read(const char* p, const char* end, Scan before, FileLists& lists) {
       case Statement::Normal:
         Floats(line, lists.vn.data() + before.vn++ * 3, 3);
         break;
-      case Statement::Face:
-        if (const std::size_t n = ReadFace(line, before, lists.corners.data() + before.corners);
-            n >= 3) {
-          before.corners += n;
-          lists.polygons[before.polygons++] = {static_cast<std::uint32_t>(before.corners), group};
+      case Statement::Face: {
+        bool named = ReadFace(line, before, face);
+        if (face.size() < 3) break;
+        std::uint32_t* to = lists.corners + before.corners;
+        for (std::size_t k = 0; k < face.size(); ++k) {
+          to[k] = face[k].v;
+          named = named && Named(face[k], total);
         }
+        if (!named) {
+          to[0] = kBad;
+          read.drawable = false;
+        } else {
+          UseVertices(face, static_cast<std::uint32_t>(before.corners), total.tuples, lists, read);
+        }
+        before.corners += face.size();
+        if (!lists.triangles)
+          lists.ends[before.polygons] = static_cast<std::uint32_t>(before.corners);
+        if (lists.groups.size()) lists.groups[before.polygons] = group;
+        ++before.polygons;
         break;
+      }
       case Statement::Smoothing:
         group = GroupMask({line.at, LineEnd(line.at, end)});
         break;
@@ -310,6 +469,16 @@ void Read(const char* p, const char* end, Scan before, FileLists& lists) {
         break;
     }
     p = NextLine(line.at, end);
+  }
+  return read;
+}
+
+// Once some part found a vertex used with two pairs: the own pairs of the corners a part read
+// before it began writing them, which are those of their vertices.
+void OwnPairsBefore(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
+  for (std::size_t c = from; c < to; ++c) {
+    const std::uint32_t vertex = lists.corners[c];
+    lists.cornerPairs[c] = vertex < total.v ? lists.pairs[vertex] : kNoPair;
   }
 }
 
@@ -353,12 +522,19 @@ ModelCounts CountsOf(const Scan& scan) {
   counts.vertices = scan.tuples ? scan.corners : scan.v;
   counts.faces = scan.triangles;
   counts.uvs = scan.vt > 0;
-  // The file's lists, the corners and polygons, each model vertex's key and, with normals, its
-  // normal.
-  counts.readerBytes = std::uint64_t{scan.v} * 16 + std::uint64_t{scan.vt} * 8 +
-                       std::uint64_t{scan.vn} * 12 + std::uint64_t{scan.corners} * 12 +
-                       std::uint64_t{scan.polygons} * 8 + std::uint64_t{counts.vertices} * 12 +
-                       (scan.vn ? std::uint64_t{counts.vertices} * 12 : 0);
+  // The file's lists, the corners' vertices and the polygons' ends (unless the corners are read
+  // into the model's indices) and groups, each file vertex's first corner and model vertex;
+  // where corners name more, the pairs of vertices and corners and each model vertex's key; with
+  // normals, each model vertex's normal.
+  const bool triangles = scan.corners == scan.polygons * 3;
+  counts.readerBytes =
+      std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 + std::uint64_t{scan.vn} * 12 +
+      (triangles ? 0 : std::uint64_t{scan.corners} * 4 + std::uint64_t{scan.polygons} * 4) +
+      (scan.grouped ? std::uint64_t{scan.polygons} * 4 : 0) +
+      (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
+                         std::uint64_t{counts.vertices} * 12
+                   : 0) +
+      (scan.vn ? std::uint64_t{counts.vertices} * 12 : 0);
   return counts;
 }
 
@@ -457,12 +633,12 @@ std::vector<Scan> StartsOf(const Counts& counts) {
   return starts;
 }
 
-// Whether a corner can be drawn: it names elements that exist, its vertex a finite point.
-bool Usable(const Corner& c, const Scan& total, const FileLists& lists) {
-  if (c.v >= total.v) return false;
-  const float* p = lists.Position(c.v);
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) &&
-         (c.vt == kNone || c.vt < total.vt) && (c.vn == kNone || c.vn < total.vn);
+// Whether a corner's vertex can be drawn: it exists and is a finite point (the reading dropped
+// the polygons whose corners name other elements that do not).
+bool Usable(std::uint32_t vertex, const Scan& total, const FileLists& lists) {
+  if (vertex >= total.v) return false;
+  const float* p = lists.Position(vertex);
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 // What marking a range of polygons found: the first one left out, the triangles of those kept,
@@ -476,16 +652,23 @@ struct Marked {
 };
 
 // Marks the polygons [from, to) that cannot be drawn (a corner that names nothing, or a vertex
-// that is not a finite point) as damaged ones are, and cuts those a fan would not fill.
-Marked MarkPolygons(FileLists& lists, const Scan& total, std::size_t from, std::size_t to) {
+// that is not a finite point) as damaged ones are, unless the reading found every one
+// `drawable`, and cuts those a fan would not fill.
+Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::size_t from,
+                    std::size_t to) {
   Marked marked;
+  if (drawable && total.corners == total.polygons * 3) {
+    marked.triangles = to - from;  // nothing to drop or cut
+    return marked;
+  }
   PolygonCutter cutter;
   for (std::size_t p = from; p < to; ++p) {
-    Corner* first = lists.corners.data() + lists.FirstCorner(p);
-    const std::size_t count = lists.polygons[p].end - lists.FirstCorner(p);
-    if (!std::all_of(first, first + count,
-                     [&](const Corner& c) { return Usable(c, total, lists); })) {
-      first->v = kBad;
+    std::uint32_t* first = lists.corners + lists.FirstCorner(p);
+    const std::size_t count = lists.End(p) - lists.FirstCorner(p);
+    if (!drawable && !std::all_of(first, first + count, [&](std::uint32_t vertex) {
+          return Usable(vertex, total, lists);
+        })) {
+      *first = kBad;
       marked.dropped = std::min(marked.dropped, p);
       continue;
     }
@@ -494,7 +677,7 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, std::size_t from, std::
     const std::size_t at = marked.cuts.size();
     marked.cuts.resize(at + (count - 2) * 3);
     if (cutter.Cut(
-            count, [&](std::size_t k) { return lists.Position(first[k].v); }, &marked.cuts[at]))
+            count, [&](std::size_t k) { return lists.Position(first[k]); }, &marked.cuts[at]))
       marked.cutPolygons.push_back(p);
     else
       marked.cuts.resize(at);
@@ -519,26 +702,25 @@ void PutVertex(const FileLists& lists, const Corner& c, float* position, float* 
   }
 }
 
-// Writes polygon `p`'s triangles from `index` on, as `vertexOf(corner)` numbers them (called
-// for each corner once, in their order): a fan from its first corner, or its `cut`. Returns past
-// the last one written.
+// Writes polygon `p`'s triangles from `index` on, as `vertexOf(c)` numbers its corners (called
+// for each corner number once, in their order): a fan from its first corner, or its `cut`.
+// Returns past the last one written.
 template <typename VertexOf>
 std::uint32_t* PolygonTriangles(const FileLists& lists, std::size_t p, const std::uint32_t* cut,
                                 VertexOf&& vertexOf, std::vector<std::uint32_t>& cornerVertices,
                                 std::uint32_t* index) {
-  const Corner* first = lists.corners.data() + lists.FirstCorner(p);
-  const Corner* last = lists.corners.data() + lists.polygons[p].end;
-  const auto triangles = static_cast<std::size_t>(last - first - 2);
+  const std::uint32_t first = lists.FirstCorner(p), last = lists.End(p);
+  const std::size_t triangles = last - first - 2;
   if (cut) {
     cornerVertices.clear();
-    for (const Corner* c = first; c != last; ++c) cornerVertices.push_back(vertexOf(*c));
+    for (std::uint32_t c = first; c != last; ++c) cornerVertices.push_back(vertexOf(c));
     for (std::size_t k = 0; k < triangles * 3; ++k) index[k] = cornerVertices[cut[k]];
     return index + triangles * 3;
   }
-  const std::uint32_t a = vertexOf(first[0]);
-  std::uint32_t b = vertexOf(first[1]);
-  for (const Corner* c = first + 2; c != last; ++c) {
-    const std::uint32_t next = vertexOf(*c);
+  const std::uint32_t a = vertexOf(first);
+  std::uint32_t b = vertexOf(first + 1);
+  for (std::uint32_t c = first + 2; c != last; ++c) {
+    const std::uint32_t next = vertexOf(c);
     *index++ = a, *index++ = b, *index++ = next;
     b = next;
   }
@@ -552,69 +734,60 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
   std::size_t nextCut = 0;
   const std::uint32_t* cut = marked.cuts.data();
   for (std::size_t p = from; p < to; ++p) {
-    const std::size_t corners = lists.polygons[p].end - lists.FirstCorner(p);
+    const std::size_t corners = lists.End(p) - lists.FirstCorner(p);
     const bool isCut = nextCut < marked.cutPolygons.size() && marked.cutPolygons[nextCut] == p;
-    if (lists.corners[lists.FirstCorner(p)].v != kBad) visit(p, isCut ? cut : nullptr);
+    if (lists.corners[lists.FirstCorner(p)] != kBad) visit(p, isCut ? cut : nullptr);
     if (isCut) ++nextCut, cut += (corners - 2) * 3;
   }
 }
 
 // The model's lists, sized for `vertices` and `triangles` and left unwritten: the parts' threads
-// write every item (and so first touch the lists' pages side by side).
+// write every item (and so first touch the lists' pages side by side). Indices that hold the
+// corners already keep their size until they are written.
 void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total) {
   ResizeUnwritten(model.positions, vertices * 3);
   if (total.vt > 0) ResizeUnwritten(model.uvs, vertices * 2);
   if (total.vn > 0) ResizeUnwritten(model.normals, vertices * 3);
-  ResizeUnwritten(model.indices, triangles * 3);
+  if (model.indices.empty()) ResizeUnwritten(model.indices, triangles * 3);
   ResizeUnwritten(model.smoothing, triangles);
 }
 
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
 // in the order the corners first use it, and the polygons' triangles in the file's order.
 // Nearly every file uses each vertex with one texture coordinate and normal; then a vertex's
-// first corner alone decides, and the parts are joined side by side in four steps (FirstUses,
-// SameTriples, NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
+// first corner, found while reading, alone decides, and the parts are joined side by side in two
+// steps (NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
 struct Join {
   const FileLists& lists;
   const Scan& total;
   const std::vector<std::size_t>& ranges;  // each part's first polygon, and the end
   const std::vector<Marked>& marked;       // each part's
+  std::uint32_t* first;                    // the file's vertices' first corners
+  bool firstUsesKept;                      // when marking dropped none of the polygons they use
   ModelData& model;
 
   std::size_t From(std::size_t part) const { return ranges[part]; }
   std::size_t To(std::size_t part) const { return ranges[part + 1]; }
 
-  // Each corner of the part's kept polygons, by its number, as `visit(corner, number)`.
+  // Each corner of the part's kept polygons, by its vertex and number, as `visit(vertex, c)`.
   template <typename Visit>
   void KeptCorners(std::size_t part, Visit&& visit) const {
     KeptPolygons(lists, From(part), To(part), marked[part],
                  [&](std::size_t p, const std::uint32_t*) {
-                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.polygons[p].end; ++c)
+                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.End(p); ++c)
                      visit(lists.corners[c], c);
                  });
   }
 
-  // Per file vertex the first kept corner that uses it (kNone for those none uses). The parts
-  // write side by side, keeping the lowest.
+  // Per file vertex the first kept corner that uses it (kNone for those none uses), where marking
+  // dropped polygons the reading kept. The parts write side by side, keeping the lowest.
   void FirstUses(std::size_t part, std::uint32_t* first) const {
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      std::atomic_ref<std::uint32_t> slot(first[corner.v]);
+    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
+      std::atomic_ref<std::uint32_t> slot(first[vertex]);
       std::uint32_t seen = slot.load(std::memory_order_relaxed);
       while (c < seen && !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
       }
     });
-  }
-
-  // Whether every corner of the part has its vertex's first corner's texture coordinates and
-  // normal; `made` counts the vertices the part's corners make.
-  bool SameTriples(std::size_t part, const std::uint32_t* first, std::size_t& made) const {
-    bool same = true;
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      const Corner& firstUse = lists.corners[first[corner.v]];
-      same = same && firstUse.vt == corner.vt && firstUse.vn == corner.vn;
-      made += first[corner.v] == c;
-    });
-    return same;
   }
 
   // The vertices the part's corners make, numbered from `id` on; `vertexOf` gets their numbers.
@@ -622,17 +795,17 @@ struct Join {
                       std::uint32_t* vertexOf) const {
     float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
     float* normals = model.normals.empty() ? nullptr : model.normals.data();
-    KeptCorners(part, [&](const Corner& corner, std::uint32_t c) {
-      if (first[corner.v] != c) return;
-      PutVertex(lists, corner, &model.positions[std::size_t{id} * 3],
+    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
+      if (first[vertex] != c) return;
+      PutVertex(lists, lists.At(c), &model.positions[std::size_t{id} * 3],
                 uvs ? uvs + std::size_t{id} * 2 : nullptr,
                 normals ? normals + std::size_t{id} * 3 : nullptr);
-      vertexOf[corner.v] = id++;
+      vertexOf[vertex] = id++;
     });
   }
 
   // The part's triangles and their groups from `index` and `smoothing` on, which are left past
-  // them; `vertexOf(corner)` numbers the corners.
+  // them; `vertexOf(c)` numbers the corners.
   template <typename VertexOf>
   void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
                      std::uint32_t*& smoothing) const {
@@ -641,7 +814,7 @@ struct Join {
                  [&](std::size_t p, const std::uint32_t* cut) {
                    std::uint32_t* start = index;
                    index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
-                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.polygons[p].group);
+                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
                  });
   }
 
@@ -650,7 +823,7 @@ struct Join {
     std::uint32_t* index = model.indices.data() + triangle * 3;
     std::uint32_t* smoothing = model.smoothing.data() + triangle;
     PartTriangles(
-        part, [&](const Corner& c) { return vertexOf[c.v]; }, index, smoothing);
+        part, [&](std::uint32_t c) { return vertexOf[lists.corners[c]]; }, index, smoothing);
   }
 
   // The general join, one corner after another: per file vertex the latest model vertex made
@@ -676,7 +849,8 @@ void Join::InOrder(std::size_t triangles) const {
   if (withUvs) model.uvs.reserve(outVertices * 2);
   if (withNormals) model.normals.reserve(outVertices * 3);
   keys.reserve(outVertices);
-  const auto vertexOf = [&](const Corner& c) {
+  const auto vertexOf = [&](std::uint32_t corner) {
+    const Corner c = lists.At(corner);
     std::uint32_t id = latest[c.v];
     for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
       if (keys[id].vt == c.vt && keys[id].vn == c.vn) return id;
@@ -691,46 +865,70 @@ void Join::InOrder(std::size_t triangles) const {
     latest[c.v] = id;
     return id;
   };
-  ResizeInLargePages(model.indices, triangles * 3);
+  // Indices that hold the corners are written over from the start: a triangle never lands past
+  // its corners, which are read first.
+  if (model.indices.empty()) ResizeInLargePages(model.indices, triangles * 3);
   ResizeInLargePages(model.smoothing, triangles);
   std::uint32_t* index = model.indices.data();
   std::uint32_t* smoothing = model.smoothing.data();
   for (std::size_t part = 0; part < marked.size(); ++part)
     PartTriangles(part, vertexOf, index, smoothing);
+  model.indices.resize(triangles * 3);
 }
 
 // Joins the marked polygons into `model`, side by side where each file vertex is used with one
-// triple, else in order.
+// pair, else in order.
 void JoinPolygons(const Join& join) {
   const std::size_t parts = join.marked.size();
   std::vector<std::size_t> made(parts), triangles(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     triangles[part + 1] = triangles[part] + join.marked[part].triangles;
-  ScratchList<std::uint32_t> first(join.total.v), vertexOf(join.total.v);
-  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-    std::fill(first.data() + from, first.data() + to, kNone);
-  });
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.FirstUses(part, first.data());
-  });
-  std::vector<std::uint8_t> same(parts);
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    same[part] = join.SameTriples(part, first.data(), made[part]);
-  });
-  if (!std::all_of(same.begin(), same.end(), [](std::uint8_t s) { return s != 0; })) {
+  if (!join.lists.onePair) {
     join.InOrder(triangles[parts]);
     return;
   }
+  std::uint32_t* first = join.first;
+  if (!join.firstUsesKept) {
+    InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      std::fill(first + from, first + to, kNone);
+    });
+    InParallel(parts, parts,
+               [&](std::size_t, std::size_t, std::size_t part) { join.FirstUses(part, first); });
+  }
+  ScratchList<std::uint32_t> vertexOf(join.total.v);
+  // The vertices each part makes: those whose first corner is in it.
+  std::vector<std::uint32_t> partCorners(parts);
+  for (std::size_t part = 0; part < parts; ++part)
+    partCorners[part] = join.lists.FirstCorner(join.From(part));
+  std::vector<std::vector<std::size_t>> madeBy(parts, std::vector<std::size_t>(parts));
+  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t thread) {
+    std::vector<std::size_t>& counted = madeBy[thread];
+    for (std::size_t v = from; v < to; ++v)
+      if (first[v] != kNone)
+        ++counted[static_cast<std::size_t>(
+            std::upper_bound(partCorners.begin(), partCorners.end(), first[v]) -
+            partCorners.begin() - 1)];
+  });
+  for (const std::vector<std::size_t>& counted : madeBy)
+    for (std::size_t part = 0; part < parts; ++part) made[part] += counted[part];
   std::vector<std::uint32_t> ids(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
   SizeModel(join.model, ids[parts], triangles[parts], join.total);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.NumberVertices(part, first.data(), ids[part], vertexOf.data());
+    join.NumberVertices(part, first, ids[part], vertexOf.data());
   });
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.WriteTriangles(part, triangles[part], vertexOf.data());
-  });
+  // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
+  // writes where the part before it reads: then the parts go one after another.
+  const bool inPlace = join.lists.corners == join.model.indices.data();
+  const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
+                                   [](const Marked& m) { return m.dropped != SIZE_MAX; });
+  InParallel(parts, inPlace && dropped ? 1 : parts,
+             [&](std::size_t from, std::size_t to, std::size_t) {
+               for (std::size_t part = from; part < to; ++part)
+                 join.WriteTriangles(part, triangles[part], vertexOf.data());
+             });
+  join.model.indices.resize(triangles[parts] * 3);
 }
 
 }  // namespace
@@ -775,18 +973,33 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   model.problem = RefusalOf(total, memoryBudget);
   if (!model.problem.empty()) return model;
 
-  FileLists lists(total);
-  const std::vector<Scan> starts = StartsOf(counts);
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    Read(counts.cuts[part], counts.cuts[part + 1], starts[part], lists);
+  if (total.corners == total.polygons * 3) ResizeUnwritten(model.indices, total.corners);
+  FileLists lists(total, model.indices.empty() ? nullptr : model.indices.data());
+  InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+    std::fill(lists.first.data() + from, lists.first.data() + to, kNone);
+    if (total.tuples) std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
   });
+  const std::vector<Scan> starts = StartsOf(counts);
+  std::vector<PartRead> read(parts);
+  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+    read[part] = Read(counts.cuts[part], counts.cuts[part + 1], starts[part], total, lists);
+  });
+  const bool allDrawable =
+      std::all_of(read.begin(), read.end(), [](const PartRead& r) { return r.drawable; });
+  lists.onePair = std::all_of(read.begin(), read.end(),
+                              [](const PartRead& r) { return r.ownPairsFrom == SIZE_MAX; });
+  if (!lists.onePair)
+    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+      const std::size_t end = part + 1 < parts ? starts[part + 1].corners : total.corners;
+      OwnPairsBefore(lists, total, starts[part].corners, std::min(read[part].ownPairsFrom, end));
+    });
   std::vector<std::size_t> ranges(parts + 1);
   for (std::size_t part = 0; part <= parts; ++part) ranges[part] = total.polygons * part / parts;
   std::vector<Marked> marked(parts);
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    marked[part] = MarkPolygons(lists, total, ranges[part], ranges[part + 1]);
+    marked[part] = MarkPolygons(lists, total, allDrawable, ranges[part], ranges[part + 1]);
   });
-  JoinPolygons({lists, total, ranges, marked, model});
+  JoinPolygons({lists, total, ranges, marked, lists.first.data(), allDrawable, model});
 
   const auto firstDropped =
       std::min_element(marked.begin(), marked.end(),

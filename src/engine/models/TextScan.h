@@ -2,6 +2,7 @@
 // without copies. Every step checks the end; nothing here allocates.
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,46 @@ inline bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// The decimal digits from `p` on, which is left past them, appended to `value` (times ten a
+// digit, wrapping beyond 19 digits); returns their number. Where the machine keeps a word's first
+// byte lowest, eight bytes are looked at together, their digits turned into a number in a few
+// products.
+[[gnu::always_inline]] inline std::ptrdiff_t ReadDigits(const char*& p, const char* end,
+                                                        std::uint64_t& value) {
+  const char* first = p;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    // Eight digits' values, the first in the lowest byte, as one number.
+    const auto eight = [](std::uint64_t digits) {
+      digits = digits * 10 + (digits >> 8);
+      return (((digits & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+              (((digits >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+             32;
+    };
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      // A digit is a byte 0x30 to 0x39: its value after the 3 is taken away is below ten. The
+      // high bit of each byte that is not a digit (the sums stay within their bytes).
+      const std::uint64_t values = word ^ (kOnes * '0');
+      const std::uint64_t others =
+          (((values & (kOnes * 0x7F)) + kOnes * 0x76) | values) & (kOnes * 0x80);
+      if (others == 0) {
+        value = value * 100000000 + eight(values);
+        continue;
+      }
+      const int n = std::countr_zero(others) / 8;
+      // The n digits moved to the top bytes: those below them read as leading zeros.
+      if (n > 0) value = value * kTens[n] + eight(values << (64 - 8 * n));
+      p += n;
+      return p - first;
+    }
+  }
+  for (; p != end && IsDigit(*p); ++p) value = value * 10 + static_cast<unsigned>(*p - '0');
+  return p - first;
+}
+
 // std::from_chars for a float, bit for bit, faster for the usual forms ("-12.3456", "1e-3"): up to
 // 19 digits make an integer, which with its power of ten up to 22 gives a double within two units
 // of its last place; the float nearest to that is the nearest to the number unless the double
@@ -34,16 +75,11 @@ inline std::from_chars_result FloatAt(const char* from, const char* end, float& 
   // The digits before and after the point as one integer (it wraps beyond 19 digits, which are
   // then left to the standard reader).
   std::uint64_t mantissa = 0;
-  const auto readDigits = [&] {
-    const char* first = p;
-    for (; p != end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    return p - first;
-  };
-  const std::ptrdiff_t whole = readDigits();
+  const std::ptrdiff_t whole = ReadDigits(p, end, mantissa);
   std::ptrdiff_t fraction = 0;
   if (p != end && *p == '.') {
     ++p;
-    fraction = readDigits();
+    fraction = ReadDigits(p, end, mantissa);
   }
   if (whole + fraction == 0 || whole + fraction > 19) return std::from_chars(from, end, value);
   int exponent = -static_cast<int>(fraction);
@@ -81,11 +117,9 @@ inline std::from_chars_result IntAt(const char* from, const char* end, std::int6
   const char* p = from;
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
-  const char* digits = p;
   std::uint64_t n = 0;
-  for (; p != end && IsDigit(*p) && p - digits < 18; ++p)
-    n = n * 10 + static_cast<unsigned>(*p - '0');
-  if (p == digits || (p != end && IsDigit(*p))) return std::from_chars(from, end, value);
+  if (const std::ptrdiff_t digits = ReadDigits(p, end, n); digits == 0 || digits > 18)
+    return std::from_chars(from, end, value);
   value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
   return {p, std::errc()};
 }
