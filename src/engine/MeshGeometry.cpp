@@ -83,13 +83,17 @@ bool SameBits(const float* a, const float* b) {
   return BitsOf(a[0]) == BitsOf(b[0]) && BitsOf(a[1]) == BitsOf(b[1]) &&
          BitsOf(a[2]) == BitsOf(b[2]);
 }
-std::uint64_t HashOf(const float* p, std::uint64_t seed = 0) {
+std::uint64_t HashOf(const std::uint32_t* bits, std::uint64_t seed = 0) {
   std::uint64_t h = seed;
   for (int k = 0; k < 3; ++k) {
-    h = (h ^ BitsOf(p[k])) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ bits[k]) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
   }
   return h;
+}
+std::uint64_t HashOf(const float* p, std::uint64_t seed = 0) {
+  const std::uint32_t bits[3] = {BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2])};
+  return HashOf(bits, seed);
 }
 // A power of two with room for `count` entries at a load of at most two thirds.
 std::size_t TableSize(std::size_t count) {
@@ -103,60 +107,82 @@ Vec3 FaceNormal(const FillList<float>& p, const std::uint32_t* corners) {
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
 
-// The vertices dealt by the hash of their positions into buckets: those of bucket b are
-// order[start[b] .. start[b + 1]), in vertex order. A counting sort over the threads.
+// The vertices dealt by the hash of their positions into buckets, each with its position's bits,
+// so that a bucket is read in one run: those of bucket b are entries[start[b] .. start[b + 1]),
+// in vertex order. A counting sort over the threads. The buckets are many enough for each one's
+// entries and table to stay in the cache.
 struct Buckets {
-  static constexpr int kBits = 8;
-  static constexpr std::size_t kCount = std::size_t{1} << kBits;
+  struct Entry {
+    std::uint32_t bits[3];  // the position's, as BitsOf gives them
+    std::uint32_t vertex;
+  };
+  int bits = 0;  // a vertex's bucket is the top `bits` bits of its position's hash
   std::vector<std::size_t> start;
-  ScratchList<std::uint32_t> order;
+  ScratchList<Entry> entries;
 };
+
+// Per thread and kind, counts (`next[thread * kinds + kind]`) turned into where that thread's
+// part of the kind starts, the kinds in order and the threads in order within each; returns
+// where each kind starts, and the end.
+std::vector<std::size_t> Starts(std::vector<std::size_t>& next, std::size_t threads,
+                                std::size_t kinds) {
+  std::vector<std::size_t> start(kinds + 1);
+  std::size_t sum = 0;
+  for (std::size_t k = 0; k < kinds; ++k) {
+    start[k] = sum;
+    for (std::size_t t = 0; t < threads; ++t) sum += std::exchange(next[t * kinds + k], sum);
+  }
+  start[kinds] = sum;
+  return start;
+}
 
 Buckets DealByHash(const FillList<float>& positions, std::size_t threads) {
   const std::size_t vertices = positions.size() / 3;
-  const auto bucketOf = [&](std::size_t v) {
-    return HashOf(&positions[v * 3]) >> (64 - Buckets::kBits);
+  Buckets buckets;
+  buckets.bits = std::clamp(static_cast<int>(std::bit_width(vertices >> 13)), 8, 12);
+  const std::size_t count = std::size_t{1} << buckets.bits;
+  const auto entryOf = [&](std::size_t v) {
+    const float* p = &positions[v * 3];
+    return Buckets::Entry{{BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2])},
+                          static_cast<std::uint32_t>(v)};
   };
-  // Per thread and bucket: the count, then where that thread's part of the bucket starts.
-  std::vector<std::size_t> next(threads * Buckets::kCount, 0);
+  const auto bucketOf = [&](const Buckets::Entry& e) {
+    return HashOf(e.bits) >> (64 - buckets.bits);
+  };
+  std::vector<std::size_t> next(threads * count, 0);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* counts = &next[part * Buckets::kCount];
-    for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(v)];
+    std::size_t* counts = &next[part * count];
+    for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(entryOf(v))];
   });
-  Buckets buckets{std::vector<std::size_t>(Buckets::kCount + 1, 0),
-                  ScratchList<std::uint32_t>(vertices)};
-  std::size_t sum = 0;
-  for (std::size_t b = 0; b < Buckets::kCount; ++b) {
-    buckets.start[b] = sum;
-    for (std::size_t t = 0; t < threads; ++t)
-      sum += std::exchange(next[t * Buckets::kCount + b], sum);
-  }
-  buckets.start[Buckets::kCount] = sum;
+  buckets.start = Starts(next, threads, count);
+  buckets.entries = ScratchList<Buckets::Entry>(vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* at = &next[part * Buckets::kCount];
-    for (std::size_t v = begin; v < end; ++v)
-      buckets.order[at[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
+    std::size_t* at = &next[part * count];
+    for (std::size_t v = begin; v < end; ++v) {
+      const Buckets::Entry e = entryOf(v);
+      buckets.entries[at[bucketOf(e)]++] = e;
+    }
   });
   return buckets;
 }
 
-// For each vertex of the bucket `vertices` (in vertex order), the first of them at its position,
-// found in `table`, which is small enough to stay in the cache.
-void FirstInBucket(const FillList<float>& positions, const std::uint32_t* vertices,
-                   std::size_t count, std::vector<std::uint32_t>& table,
-                   ScratchList<std::uint32_t>& first) {
+// For each vertex of a bucket's `count` entries, the first of them at its position, found in
+// `table` by its place in the bucket.
+void FirstInBucket(const Buckets::Entry* entries, std::size_t count,
+                   std::vector<std::uint32_t>& table, ScratchList<std::uint32_t>& first) {
   table.assign(TableSize(count), kNone);
   const std::size_t mask = table.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t v = vertices[i];
-    const float* p = &positions[v * 3];
-    for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
+    const Buckets::Entry& e = entries[i];
+    for (std::size_t h = HashOf(e.bits) & mask;; h = (h + 1) & mask) {
       if (table[h] == kNone) {
-        table[h] = first[v] = v;
+        table[h] = static_cast<std::uint32_t>(i);
+        first[e.vertex] = e.vertex;
         break;
       }
-      if (SameBits(&positions[table[h] * 3], p)) {
-        first[v] = table[h];
+      const Buckets::Entry& seen = entries[table[h]];
+      if (std::equal(seen.bits, seen.bits + 3, e.bits)) {
+        first[e.vertex] = seen.vertex;
         break;
       }
     }
@@ -168,53 +194,86 @@ void FirstInBucket(const FillList<float>& positions, const std::uint32_t* vertic
 ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads) {
   const Buckets buckets = DealByHash(positions, threads);
   ScratchList<std::uint32_t> first(positions.size() / 3);
-  InParallel(Buckets::kCount, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::vector<std::uint32_t> table;
-    for (std::size_t b = begin; b < end; ++b)
-      FirstInBucket(positions, buckets.order.data() + buckets.start[b],
-                    buckets.start[b + 1] - buckets.start[b], table, first);
-  });
+  InParallel(buckets.start.size() - 1, threads,
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               std::vector<std::uint32_t> table;
+               for (std::size_t b = begin; b < end; ++b)
+                 FirstInBucket(buckets.entries.data() + buckets.start[b],
+                               buckets.start[b + 1] - buckets.start[b], table, first);
+             });
   return first;
 }
 
-// Every vertex its own position: where no face has a group, no corner looks beyond its vertex.
-ScratchList<std::uint32_t> EachItsOwnPosition(std::size_t vertices, std::size_t threads) {
-  ScratchList<std::uint32_t> first(vertices);
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t v = begin; v < end; ++v) first[v] = static_cast<std::uint32_t>(v);
-  });
-  return first;
-}
-
-// The corners at each position, in corner order: those at position p (named by its first vertex)
-// are corners[end[p - 1] .. end[p]) (from 0 for p = 0). A counting sort over the threads.
-struct CornersByPosition {
-  ScratchList<std::uint32_t> end, corners;
-  std::size_t Begin(std::size_t p) const { return p ? end[p - 1] : 0; }
+// The position of a vertex, named by the first vertex there: by FirstAtPosition's list, or the
+// vertex itself where there is none (no face has a group, so no corner looks beyond its vertex).
+struct PositionOf {
+  const ScratchList<std::uint32_t>& first;
+  std::uint32_t operator()(std::uint32_t v) const { return first.size() ? first[v] : v; }
 };
 
-CornersByPosition GroupCorners(const FillList<std::uint32_t>& indices,
-                               const ScratchList<std::uint32_t>& first, std::size_t threads) {
-  CornersByPosition by;
-  by.end = ScratchList<std::uint32_t>(first.size());
-  InParallel(first.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::fill(by.end.data() + begin, by.end.data() + end, 0u);
-  });
+// The corners dealt into blocks of kBlock positions, each block's in corner order: those at the
+// positions of block b are corners[start[b] .. start[b + 1]). A counting sort over the threads,
+// each over whole blocks of FinalFaces::kBlock faces, whose highest vertices the same pass finds.
+struct CornerBlocks {
+  static constexpr int kBits = 10;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBits;
+  std::vector<std::size_t> start;
+  ScratchList<std::uint32_t> corners;
+  std::vector<std::uint32_t> highest;  // of each block of faces
+};
+
+// How many faces are final once the positions before some position are: a face is once the
+// highest of its vertices (each at or after its position's first) is before it. Kept by blocks
+// of faces, each block's highest vertex with those of all blocks before.
+class FinalFaces {
+ public:
+  static constexpr std::size_t kBlock = 4096;
+  // `highest` holds each block's highest vertex.
+  FinalFaces(std::size_t faces, std::vector<std::uint32_t> highest)
+      : faces_(faces), highest_(std::move(highest)) {
+    for (std::size_t b = 1; b < highest_.size(); ++b)
+      highest_[b] = std::max(highest_[b], highest_[b - 1]);
+  }
+  // The faces final once the positions before `position` are; asked with rising positions.
+  std::size_t Before(std::size_t position) {
+    while (ready_ < highest_.size() && highest_[ready_] < position) ++ready_;
+    return std::min(faces_, ready_ * kBlock);
+  }
+
+ private:
+  std::size_t faces_;
+  std::vector<std::uint32_t> highest_;
+  std::size_t ready_ = 0;
+};
+
+CornerBlocks GroupCorners(const FillList<std::uint32_t>& indices, PositionOf positionOf,
+                          std::size_t vertices, std::size_t threads) {
   const std::size_t corners = indices.size();
-  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t c = begin; c < end; ++c)
-      std::atomic_ref<std::uint32_t>(by.end[first[indices[c]]])
-          .fetch_add(1, std::memory_order_relaxed);
-  });
-  // Each position's start; the fill below moves it to the position's end.
-  std::uint32_t sum = 0;
-  for (std::uint32_t& count : by.end) sum += std::exchange(count, sum);
-  by.corners = ScratchList<std::uint32_t>(corners);
-  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t c = begin; c < end; ++c) {
-      std::atomic_ref<std::uint32_t> slot(by.end[first[indices[c]]]);
-      by.corners[slot.fetch_add(1, std::memory_order_relaxed)] = static_cast<std::uint32_t>(c);
+  const std::size_t faceBlocks = (corners / 3 + FinalFaces::kBlock - 1) / FinalFaces::kBlock;
+  const std::size_t blocks = (vertices + CornerBlocks::kBlock - 1) / CornerBlocks::kBlock;
+  const auto cornersOf = [corners](std::size_t faceBlock) {
+    return std::pair(faceBlock * FinalFaces::kBlock * 3,
+                     std::min(corners, (faceBlock + 1) * FinalFaces::kBlock * 3));
+  };
+  const auto blockOf = [&](std::size_t c) { return positionOf(indices[c]) >> CornerBlocks::kBits; };
+  CornerBlocks by;
+  by.highest.resize(faceBlocks);
+  std::vector<std::size_t> next(threads * blocks, 0);
+  InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* counts = &next[part * blocks];
+    for (std::size_t b = begin; b < end; ++b) {
+      const auto [from, to] = cornersOf(b);
+      by.highest[b] = *std::max_element(&indices[from], indices.data() + to);
+      for (std::size_t c = from; c < to; ++c) ++counts[blockOf(c)];
     }
+  });
+  by.start = Starts(next, threads, blocks);
+  by.corners = ScratchList<std::uint32_t>(corners);
+  InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* at = &next[part * blocks];
+    const std::size_t from = cornersOf(begin).first, to = cornersOf(end).first;
+    for (std::size_t c = from; c < std::min(to, corners); ++c)
+      by.corners[at[blockOf(c)]++] = static_cast<std::uint32_t>(c);
   });
   return by;
 }
@@ -441,47 +500,23 @@ void MakeRoom(MeshArrays& out, std::size_t threads) {
   out.normals.resize(vertices * 3);
 }
 
-// How many faces are final once the positions before some position are: a face is once the
-// highest of its vertices (each at or after its position's first) is before it. Kept by blocks
-// of faces, each block's highest vertex with those of all blocks before.
-class FinalFaces {
- public:
-  FinalFaces(const FillList<std::uint32_t>& indices, std::size_t threads)
-      : faces_(indices.size() / 3), highest_((faces_ + kBlock - 1) / kBlock, 0) {
-    InParallel(highest_.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      for (std::size_t b = begin; b < end; ++b) {
-        const std::size_t to = std::min(faces_ * 3, (b + 1) * kBlock * 3);
-        highest_[b] = *std::max_element(&indices[b * kBlock * 3], indices.data() + to);
-      }
-    });
-    for (std::size_t b = 1; b < highest_.size(); ++b)
-      highest_[b] = std::max(highest_[b], highest_[b - 1]);
-  }
-  // The faces final once the positions before `position` are; asked with rising positions.
-  std::size_t Before(std::size_t position) {
-    while (ready_ < highest_.size() && highest_[ready_] < position) ++ready_;
-    return std::min(faces_, ready_ * kBlock);
-  }
-
- private:
-  static constexpr std::size_t kBlock = 4096;
-  std::size_t faces_;
-  std::vector<std::uint32_t> highest_;
-  std::size_t ready_ = 0;
-};
-
-// What the smooth build's threads share: the lists, each face's groups, the file's normals (a
-// NaN where a vertex has none), the corners by position, and which vertices have their normal.
+// What the smooth build's threads share: the lists, each face's groups (none where the list is
+// empty), the file's normals (a NaN where a vertex has none), each vertex's position, the corners
+// by blocks of positions, and which vertices have their normal.
 struct Smoothing {
   MeshArrays& out;
   const FillList<std::uint32_t>& groups;
   const FillList<float>& given;
-  CornersByPosition& by;
+  PositionOf positionOf;
+  const CornerBlocks& by;
   ScratchList<std::uint8_t>& used;
+  std::uint32_t GroupsOf(std::size_t face) const { return groups.empty() ? 0 : groups[face]; }
 };
 
-// What one thread reuses from position to position.
+// What one thread reuses from block to block and from position to position.
 struct PositionScratch {
+  std::vector<std::uint16_t> local;         // each corner's position within its block
+  std::vector<std::uint32_t> ends, sorted;  // the block's corners by position
   std::vector<std::uint32_t> groups;
   std::vector<Vec3> faceNormals, normals;
 };
@@ -496,9 +531,9 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
   std::size_t grouped = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t f = at[i] / 3;
-    if (!s.groups[f]) continue;
+    if (!s.GroupsOf(f)) continue;
     scratch.faceNormals[grouped] = FaceNormal(s.out.positions, &s.out.indices[f * 3]);
-    scratch.groups[grouped++] = s.groups[f];
+    scratch.groups[grouped++] = s.GroupsOf(f);
   }
   SmoothNormals(scratch.faceNormals.data(), scratch.groups.data(), grouped, scratch.normals.data());
 }
@@ -508,7 +543,7 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
 Vec3 CornerNormal(const Smoothing& s, std::uint32_t c, Vec3 smooth) {
   const std::uint32_t v = s.out.indices[c];
   const bool own = !s.given.empty() && !std::isnan(s.given[v * 3]);
-  if (!own && s.groups[c / 3]) return smooth;
+  if (!own && s.GroupsOf(c / 3)) return smooth;
   const Vec3 flat = Unit(FaceNormal(s.out.positions, &s.out.indices[c / 3 * 3]));
   return own ? Unit({s.given[v * 3], s.given[v * 3 + 1], s.given[v * 3 + 2]}, flat) : flat;
 }
@@ -526,20 +561,41 @@ void KeepNormal(Smoothing& s, std::uint32_t c, Vec3 normal, ExtraVertices& mine)
   }
 }
 
-// The normals of the corners at positions [from, to), which are this thread's alone.
+// The normals of the `count` corners at one position, at `at` in corner order.
+void NormalsAtPosition(Smoothing& s, const std::uint32_t* at, std::size_t count,
+                       PositionScratch& scratch, ExtraVertices& mine) {
+  GroupedNormals(s, at, count, scratch);
+  for (std::size_t i = 0, g = 0; i < count; ++i) {
+    const bool grouped = s.GroupsOf(at[i] / 3) != 0;
+    KeepNormal(s, at[i], CornerNormal(s, at[i], grouped ? scratch.normals[g++] : Vec3{}), mine);
+  }
+}
+
+// The normals of the corners at the positions of blocks [from, to), which are this thread's
+// alone: a block's corners are put in order of position (each position's in corner order), in
+// the cache, then taken position by position.
 void NormalsAtPositions(Smoothing& s, std::size_t from, std::size_t to, ExtraVertices& mine) {
+  constexpr std::size_t kMask = CornerBlocks::kBlock - 1;
   PositionScratch scratch;
-  for (std::size_t p = from; p < to; ++p) {
-    const std::size_t at0 = s.by.Begin(p), count = s.by.end[p] - at0;
-    if (count == 0) continue;
-    // Back in corner order, in place.
-    std::uint32_t* at = s.by.corners.data() + at0;
-    std::sort(at, at + count);
-    GroupedNormals(s, at, count, scratch);
-    for (std::size_t i = 0, g = 0; i < count; ++i) {
-      const bool grouped = s.groups[at[i] / 3] != 0;
-      KeepNormal(s, at[i], CornerNormal(s, at[i], grouped ? scratch.normals[g++] : Vec3{}), mine);
+  for (std::size_t b = from; b < to; ++b) {
+    const std::uint32_t* in = s.by.corners.data() + s.by.start[b];
+    const std::size_t count = s.by.start[b + 1] - s.by.start[b];
+    scratch.local.resize(count);
+    scratch.ends.assign(CornerBlocks::kBlock, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto local = static_cast<std::uint16_t>(s.positionOf(s.out.indices[in[i]]) & kMask);
+      scratch.local[i] = local;
+      ++scratch.ends[local];
     }
+    std::uint32_t sum = 0;
+    for (std::uint32_t& end : scratch.ends) sum += std::exchange(end, sum);
+    scratch.sorted.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      scratch.sorted[scratch.ends[scratch.local[i]]++] = in[i];
+    // Each position's end, where the next one begins.
+    for (std::size_t p = 0, begin = 0; p < CornerBlocks::kBlock; begin = scratch.ends[p++])
+      if (scratch.ends[p] > begin)
+        NormalsAtPosition(s, scratch.sorted.data() + begin, scratch.ends[p] - begin, scratch, mine);
   }
 }
 
@@ -562,39 +618,40 @@ void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
 }
 
 // Normals from the smoothing groups (or the file's, for the vertices that have one): the corners
-// by position, then the positions slice by slice, each slice's ranges over the threads, so that
-// every vertex (and every corner) is one thread's.
+// by blocks of positions, then the blocks slice by slice, each slice's blocks over the threads,
+// so that every vertex (and every corner) is one thread's.
 void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
   MeshArrays& out = taken.arrays;
   const std::size_t vertices = out.VertexCount();
-  CornersByPosition by =
-      GroupCorners(out.indices,
-                   taken.groups.empty() ? EachItsOwnPosition(vertices, threads)
-                                        : FirstAtPosition(out.positions, threads),
-                   threads);
-  if (taken.groups.empty()) {
-    taken.groups.resize(out.FaceCount());
-    InParallel(out.FaceCount(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      std::fill(taken.groups.begin() + begin, taken.groups.begin() + end, 0u);
-    });
-  }
-  MakeRoom(out, threads);
+  // Nothing is drawn before the lists are placed: until then the drawing's processor helps.
+  const std::size_t early = ThreadsFor(out.FaceCount(), Work::kFaces);
+  const ScratchList<std::uint32_t> first =
+      taken.groups.empty() ? ScratchList<std::uint32_t>() : FirstAtPosition(out.positions, early);
+  const PositionOf positionOf{first};
+  CornerBlocks by = GroupCorners(out.indices, positionOf, vertices, early);
+  MakeRoom(out, early);
   ScratchList<std::uint8_t> used(vertices);
-  // A vertex that no face uses keeps a zero normal.
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+  InParallel(vertices, early, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
-    std::fill(out.normals.begin() + begin * 3, out.normals.begin() + end * 3, 0.0f);
   });
-  FinalFaces finalFaces(out.indices, threads);
+  FinalFaces finalFaces(out.FaceCount(), std::move(by.highest));
   progress.Placed(out);
-  Smoothing s{out, taken.groups, taken.given, by, used};
-  InSlices(vertices, kSlicePositions, progress, [&](std::size_t from, std::size_t to) {
-    std::vector<ExtraVertices> extras(threads);
-    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-      NormalsAtPositions(s, from + begin, from + end, extras[part]);
-    });
-    AppendExtras(out, extras);
-    progress.Ready(finalFaces.Before(to));
+  Smoothing s{out, taken.groups, taken.given, positionOf, by, used};
+  const std::size_t blocks = by.start.size() - 1;
+  InSlices(blocks, kSlicePositions / CornerBlocks::kBlock, progress,
+           [&](std::size_t from, std::size_t to) {
+             std::vector<ExtraVertices> extras(threads);
+             InParallel(to - from, threads,
+                        [&](std::size_t begin, std::size_t end, std::size_t part) {
+                          NormalsAtPositions(s, from + begin, from + end, extras[part]);
+                        });
+             AppendExtras(out, extras);
+             progress.Ready(finalFaces.Before(std::min(vertices, to * CornerBlocks::kBlock)));
+           });
+  // A vertex that no face uses keeps a zero normal (which no face drawn meanwhile reads).
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t v = begin; v < end; ++v)
+      if (!used[v]) std::fill_n(out.normals.begin() + v * 3, 3, 0.0f);
   });
 }
 
