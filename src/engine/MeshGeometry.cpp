@@ -107,18 +107,15 @@ Vec3 FaceNormal(const FillList<float>& p, const std::uint32_t* corners) {
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
 
-// The vertices dealt by the hash of their positions into buckets, each with its position's bits,
-// so that a bucket is read in one run: those of bucket b are entries[start[b] .. start[b + 1]),
-// in vertex order. A counting sort over the threads. The buckets are many enough for each one's
-// entries and table to stay in the cache.
+// The vertices dealt by the hash of their positions into buckets, so that each bucket is read in
+// one run: a vertex's entry is its position's bits (as BitsOf gives them) and then the vertex,
+// kEntry numbers in all, and bucket b holds entries start[b] .. start[b + 1], in vertex order. A
+// counting sort over the threads. The buckets are many enough for each one's entries and table
+// to stay in the cache.
 struct Buckets {
-  struct Entry {
-    std::uint32_t bits[3];  // the position's, as BitsOf gives them
-    std::uint32_t vertex;
-  };
+  static constexpr std::size_t kEntry = 4;
   int bits = 0;  // a vertex's bucket is the top `bits` bits of its position's hash
   std::vector<std::size_t> start;
-  ScratchList<Entry> entries;
 };
 
 // Per thread and kind, counts (`next[thread * kinds + kind]`) turned into where that thread's
@@ -136,18 +133,20 @@ std::vector<std::size_t> Starts(std::vector<std::size_t>& next, std::size_t thre
   return start;
 }
 
-Buckets DealByHash(const FillList<float>& positions, std::size_t threads) {
+// The entries into `entries`; also starts `first` with every vertex at its own position.
+Buckets DealByHash(const FillList<float>& positions, std::size_t threads, std::uint32_t* entries,
+                   ScratchList<std::uint32_t>& first) {
   const std::size_t vertices = positions.size() / 3;
   Buckets buckets;
   buckets.bits = std::clamp(static_cast<int>(std::bit_width(vertices >> 13)), 8, 12);
   const std::size_t count = std::size_t{1} << buckets.bits;
   const auto entryOf = [&](std::size_t v) {
     const float* p = &positions[v * 3];
-    return Buckets::Entry{{BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2])},
-                          static_cast<std::uint32_t>(v)};
+    return std::array<std::uint32_t, Buckets::kEntry>{BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2]),
+                                                      static_cast<std::uint32_t>(v)};
   };
-  const auto bucketOf = [&](const Buckets::Entry& e) {
-    return HashOf(e.bits) >> (64 - buckets.bits);
+  const auto bucketOf = [&](const auto& entry) {
+    return HashOf(entry.data()) >> (64 - buckets.bits);
   };
   std::vector<std::size_t> next(threads * count, 0);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
@@ -155,34 +154,38 @@ Buckets DealByHash(const FillList<float>& positions, std::size_t threads) {
     for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(entryOf(v))];
   });
   buckets.start = Starts(next, threads, count);
-  buckets.entries = ScratchList<Buckets::Entry>(vertices);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::size_t* at = &next[part * count];
     for (std::size_t v = begin; v < end; ++v) {
-      const Buckets::Entry e = entryOf(v);
-      buckets.entries[at[bucketOf(e)]++] = e;
+      const auto entry = entryOf(v);
+      std::copy(entry.begin(), entry.end(), &entries[at[bucketOf(entry)]++ * Buckets::kEntry]);
+      first[v] = static_cast<std::uint32_t>(v);
     }
   });
   return buckets;
 }
 
-// For each vertex of a bucket's `count` entries, the first of them at its position, found in
-// `table` by its place in the bucket.
-void FirstInBucket(const Buckets::Entry* entries, std::size_t count,
-                   std::vector<std::uint32_t>& table, ScratchList<std::uint32_t>& first) {
-  table.assign(TableSize(count), kNone);
+// For each vertex of a bucket's `count` entries that is not the first of them at its position,
+// that first one, found in `table`: by its place in the bucket, beside its hash's low half, which
+// spares most probes a look at the entry. Only these are written: where positions are rarely
+// shared, the writes into `first` (whose order is the vertices', not the bucket's) are few.
+void FirstInBucket(const std::uint32_t* entries, std::size_t count,
+                   std::vector<std::uint64_t>& table, ScratchList<std::uint32_t>& first) {
+  constexpr std::uint64_t kFree = ~std::uint64_t{0};
+  table.assign(TableSize(count), kFree);
   const std::size_t mask = table.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    const Buckets::Entry& e = entries[i];
-    for (std::size_t h = HashOf(e.bits) & mask;; h = (h + 1) & mask) {
-      if (table[h] == kNone) {
-        table[h] = static_cast<std::uint32_t>(i);
-        first[e.vertex] = e.vertex;
+    const std::uint32_t* entry = &entries[i * Buckets::kEntry];
+    const std::uint64_t hash = HashOf(entry), low = hash << 32;
+    for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+      if (table[h] == kFree) {
+        table[h] = low | i;
         break;
       }
-      const Buckets::Entry& seen = entries[table[h]];
-      if (std::equal(seen.bits, seen.bits + 3, e.bits)) {
-        first[e.vertex] = seen.vertex;
+      if ((table[h] ^ low) >> 32) continue;
+      const std::uint32_t* seen = &entries[(table[h] & 0xFFFFFFFF) * Buckets::kEntry];
+      if (seen[0] == entry[0] && seen[1] == entry[1] && seen[2] == entry[2]) {
+        first[entry[3]] = seen[3];
         break;
       }
     }
@@ -190,15 +193,17 @@ void FirstInBucket(const Buckets::Entry* entries, std::size_t count,
 }
 
 // For every vertex, the first vertex at the same position (by exact coordinates); the buckets
-// go over the threads.
-ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads) {
-  const Buckets buckets = DealByHash(positions, threads);
+// go over the threads. `scratch` holds the entries, Buckets::kEntry numbers a vertex; what it
+// holds after is unspecified.
+ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads,
+                                           ScratchList<std::uint32_t>& scratch) {
   ScratchList<std::uint32_t> first(positions.size() / 3);
+  const Buckets buckets = DealByHash(positions, threads, scratch.data(), first);
   InParallel(buckets.start.size() - 1, threads,
              [&](std::size_t begin, std::size_t end, std::size_t) {
-               std::vector<std::uint32_t> table;
+               std::vector<std::uint64_t> table;
                for (std::size_t b = begin; b < end; ++b)
-                 FirstInBucket(buckets.entries.data() + buckets.start[b],
+                 FirstInBucket(&scratch[buckets.start[b] * Buckets::kEntry],
                                buckets.start[b + 1] - buckets.start[b], table, first);
              });
   return first;
@@ -207,8 +212,8 @@ ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std
 // The position of a vertex, named by the first vertex there: by FirstAtPosition's list, or the
 // vertex itself where there is none (no face has a group, so no corner looks beyond its vertex).
 struct PositionOf {
-  const ScratchList<std::uint32_t>& first;
-  std::uint32_t operator()(std::uint32_t v) const { return first.size() ? first[v] : v; }
+  const std::uint32_t* first;  // null where there is none
+  std::uint32_t operator()(std::uint32_t v) const { return first ? first[v] : v; }
 };
 
 // The corners dealt into blocks of kBlock positions, each block's in corner order: those at the
@@ -246,35 +251,53 @@ class FinalFaces {
   std::size_t ready_ = 0;
 };
 
+// `room` holds at least as many numbers as there are corners; it becomes the corners' list.
 CornerBlocks GroupCorners(const FillList<std::uint32_t>& indices, PositionOf positionOf,
-                          std::size_t vertices, std::size_t threads) {
+                          std::size_t vertices, std::size_t threads,
+                          ScratchList<std::uint32_t> room) {
   const std::size_t corners = indices.size();
   const std::size_t faceBlocks = (corners / 3 + FinalFaces::kBlock - 1) / FinalFaces::kBlock;
   const std::size_t blocks = (vertices + CornerBlocks::kBlock - 1) / CornerBlocks::kBlock;
+  // A thread's corners: those of its blocks of faces.
   const auto cornersOf = [corners](std::size_t faceBlock) {
-    return std::pair(faceBlock * FinalFaces::kBlock * 3,
-                     std::min(corners, (faceBlock + 1) * FinalFaces::kBlock * 3));
+    return std::min(corners, faceBlock * FinalFaces::kBlock * 3);
   };
-  const auto blockOf = [&](std::size_t c) { return positionOf(indices[c]) >> CornerBlocks::kBits; };
+  const std::uint32_t* index = indices.data();
+  const auto blockOf = [=](std::size_t c) { return positionOf(index[c]) >> CornerBlocks::kBits; };
   CornerBlocks by;
   by.highest.resize(faceBlocks);
+  // Neighbouring corners mostly lie in one block: each run of them is counted, and placed, in
+  // registers.
   std::vector<std::size_t> next(threads * blocks, 0);
   InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::size_t* counts = &next[part * blocks];
-    for (std::size_t b = begin; b < end; ++b) {
-      const auto [from, to] = cornersOf(b);
-      by.highest[b] = *std::max_element(&indices[from], indices.data() + to);
-      for (std::size_t c = from; c < to; ++c) ++counts[blockOf(c)];
+    for (std::size_t f = begin; f < end; ++f) {
+      const std::size_t from = cornersOf(f), to = cornersOf(f + 1);
+      by.highest[f] = *std::max_element(index + from, index + to);
+      std::size_t block = blockOf(from), run = 0;
+      for (std::size_t c = from; c < to; ++c, ++run)
+        if (const std::size_t b = blockOf(c); b != block) {
+          counts[block] += run;
+          block = b, run = 0;
+        }
+      counts[block] += run;
     }
   });
   by.start = Starts(next, threads, blocks);
-  by.corners = ScratchList<std::uint32_t>(corners);
   InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
     std::size_t* at = &next[part * blocks];
-    const std::size_t from = cornersOf(begin).first, to = cornersOf(end).first;
-    for (std::size_t c = from; c < std::min(to, corners); ++c)
-      by.corners[at[blockOf(c)]++] = static_cast<std::uint32_t>(c);
+    std::uint32_t* placed = room.data();
+    const std::size_t from = cornersOf(begin), to = cornersOf(end);
+    std::size_t block = from < to ? blockOf(from) : 0, slot = at[block];
+    for (std::size_t c = from; c < to; ++c) {
+      if (const std::size_t b = blockOf(c); b != block) {
+        at[block] = slot;
+        block = b, slot = at[b];
+      }
+      placed[slot++] = static_cast<std::uint32_t>(c);
+    }
   });
+  by.corners = std::move(room);
   return by;
 }
 
@@ -479,38 +502,62 @@ MeshArrays Faceted(const MeshArrays& model, std::size_t threads, Progress& progr
   return flat;
 }
 
+// The model's own vertices, which the build reads while the arrays' lists are filled slice by
+// slice, and the model vertex that each extra vertex so far copies.
+struct ModelVertices {
+  std::size_t count = 0;
+  FillList<float> positions, uvs;
+  std::vector<std::uint32_t> sources;
+  // The model vertex that vertex `v` of the arrays copies.
+  std::uint32_t Source(std::uint32_t v) const { return v < count ? v : sources[v - count]; }
+};
+
 // Room in the lists for the extra vertices from the start (a corner needs at most one), so that
 // they keep their places while the first faces are drawn; the room not used is never touched.
-// Each thread copies (and so first touches) a range; the normals are left unwritten.
-void MakeRoom(MeshArrays& out, std::size_t threads) {
+// The lists are left unwritten: each slice copies its own vertices in (CopyVertices), so that
+// no copy waits before the first one. Returns the model's lists.
+ModelVertices MakeRoom(MeshArrays& out) {
   const std::size_t vertices = out.VertexCount(), room = vertices + out.FaceCount() * 3;
-  const auto roomy = [room, threads](FillList<float>& list, std::size_t width) {
-    if (list.empty()) return;
-    FillList<float> all;
-    ReserveInLargePages(all, room * width);
-    all.resize(list.size());
-    InParallel(list.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      std::copy(list.begin() + begin, list.begin() + end, all.begin() + begin);
-    });
-    list = std::move(all);
+  ModelVertices model{vertices, std::exchange(out.positions, {}), std::exchange(out.uvs, {}), {}};
+  const auto roomy = [room](const FillList<float>& from, FillList<float>& list, std::size_t width) {
+    if (from.empty()) return;
+    ReserveInLargePages(list, room * width);
+    list.resize(from.size());
   };
-  roomy(out.positions, 3);
-  roomy(out.uvs, 2);
+  roomy(model.positions, out.positions, 3);
+  roomy(model.uvs, out.uvs, 2);
   ReserveInLargePages(out.normals, room * 3);
   out.normals.resize(vertices * 3);
+  return model;
 }
 
-// What the smooth build's threads share: the lists, each face's groups (none where the list is
-// empty), the file's normals (a NaN where a vertex has none), each vertex's position, the corners
-// by blocks of positions, and which vertices have their normal.
+// The model's vertices [from, to) into the arrays' lists.
+void CopyVertices(const ModelVertices& model, std::size_t from, std::size_t to, MeshArrays& out) {
+  std::copy(&model.positions[from * 3], model.positions.data() + to * 3, &out.positions[from * 3]);
+  if (!model.uvs.empty())
+    std::copy(&model.uvs[from * 2], model.uvs.data() + to * 2, &out.uvs[from * 2]);
+}
+
+// What the smooth build's threads share: the lists, the model's vertices, each face's groups
+// (none where the list is empty), the file's normals (a NaN where a vertex has none), each
+// vertex's position, the corners by blocks of positions, and which vertices have their normal.
 struct Smoothing {
   MeshArrays& out;
+  const ModelVertices& model;
   const FillList<std::uint32_t>& groups;
   const FillList<float>& given;
   PositionOf positionOf;
   const CornerBlocks& by;
   ScratchList<std::uint8_t>& used;
   std::uint32_t GroupsOf(std::size_t face) const { return groups.empty() ? 0 : groups[face]; }
+  // Face f's normal, from the model's positions: a corner that has an extra vertex already is
+  // where the vertex it copies is.
+  Vec3 FaceNormalOf(std::size_t f) const {
+    const std::uint32_t* at = &out.indices[f * 3];
+    const std::uint32_t corners[3] = {model.Source(at[0]), model.Source(at[1]),
+                                      model.Source(at[2])};
+    return FaceNormal(model.positions, corners);
+  }
 };
 
 // What one thread reuses from block to block and from position to position.
@@ -532,7 +579,7 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t f = at[i] / 3;
     if (!s.GroupsOf(f)) continue;
-    scratch.faceNormals[grouped] = FaceNormal(s.out.positions, &s.out.indices[f * 3]);
+    scratch.faceNormals[grouped] = s.FaceNormalOf(f);
     scratch.groups[grouped++] = s.GroupsOf(f);
   }
   SmoothNormals(scratch.faceNormals.data(), scratch.groups.data(), grouped, scratch.normals.data());
@@ -544,7 +591,7 @@ Vec3 CornerNormal(const Smoothing& s, std::uint32_t c, Vec3 smooth) {
   const std::uint32_t v = s.out.indices[c];
   const bool own = !s.given.empty() && !std::isnan(s.given[v * 3]);
   if (!own && s.GroupsOf(c / 3)) return smooth;
-  const Vec3 flat = Unit(FaceNormal(s.out.positions, &s.out.indices[c / 3 * 3]));
+  const Vec3 flat = Unit(s.FaceNormalOf(c / 3));
   return own ? Unit({s.given[v * 3], s.given[v * 3 + 1], s.given[v * 3 + 2]}, flat) : flat;
 }
 
@@ -599,20 +646,21 @@ void NormalsAtPositions(Smoothing& s, std::size_t from, std::size_t to, ExtraVer
   }
 }
 
-// The extra vertices of a slice after those before, thread by thread. Their corners are
-// renumbered only now: the faces reading the model vertices' positions are done.
-void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
+// The extra vertices of a slice after those before, thread by thread, copied from the model's.
+// Their corners are renumbered only now: the faces reading the model vertices' positions are done.
+void AppendExtras(MeshArrays& out, ModelVertices& model, const std::vector<ExtraVertices>& extras) {
   for (const ExtraVertices& e : extras) {
     const auto next = static_cast<std::uint32_t>(out.VertexCount());
     for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
     for (const std::uint32_t v : e.sources) {
-      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
+      const float* p = &model.positions[v * 3];
       out.positions.insert(out.positions.end(), p, p + 3);
-      if (!out.uvs.empty()) {
-        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
+      if (!model.uvs.empty()) {
+        const float* uv = &model.uvs[v * 2];
         out.uvs.insert(out.uvs.end(), uv, uv + 2);
       }
     }
+    model.sources.insert(model.sources.end(), e.sources.begin(), e.sources.end());
     out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
   }
 }
@@ -622,31 +670,39 @@ void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
 // so that every vertex (and every corner) is one thread's.
 void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
   MeshArrays& out = taken.arrays;
-  const std::size_t vertices = out.VertexCount();
+  const std::size_t vertices = out.VertexCount(), corners = out.indices.size();
   // Nothing is drawn before the lists are placed: until then the drawing's processor helps.
   const std::size_t early = ThreadsFor(out.FaceCount(), Work::kFaces);
+  // One list holds first the search for shared positions and then the corners, so that its
+  // memory is touched, and given back, once.
+  const bool grouped = !taken.groups.empty();
+  ScratchList<std::uint32_t> scratch(std::max(corners, grouped ? vertices * Buckets::kEntry : 0));
   const ScratchList<std::uint32_t> first =
-      taken.groups.empty() ? ScratchList<std::uint32_t>() : FirstAtPosition(out.positions, early);
-  const PositionOf positionOf{first};
-  CornerBlocks by = GroupCorners(out.indices, positionOf, vertices, early);
-  MakeRoom(out, early);
+      grouped ? FirstAtPosition(out.positions, early, scratch) : ScratchList<std::uint32_t>();
+  const PositionOf positionOf{grouped ? first.data() : nullptr};
+  CornerBlocks by = GroupCorners(out.indices, positionOf, vertices, early, std::move(scratch));
+  ModelVertices model = MakeRoom(out);
   ScratchList<std::uint8_t> used(vertices);
   InParallel(vertices, early, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
   });
   FinalFaces finalFaces(out.FaceCount(), std::move(by.highest));
   progress.Placed(out);
-  Smoothing s{out, taken.groups, taken.given, positionOf, by, used};
+  Smoothing s{out, model, taken.groups, taken.given, positionOf, by, used};
   const std::size_t blocks = by.start.size() - 1;
+  const auto vertexOf = [vertices](std::size_t block) {
+    return std::min(vertices, block * CornerBlocks::kBlock);
+  };
   InSlices(blocks, kSlicePositions / CornerBlocks::kBlock, progress,
            [&](std::size_t from, std::size_t to) {
              std::vector<ExtraVertices> extras(threads);
              InParallel(to - from, threads,
                         [&](std::size_t begin, std::size_t end, std::size_t part) {
                           NormalsAtPositions(s, from + begin, from + end, extras[part]);
+                          CopyVertices(model, vertexOf(from + begin), vertexOf(from + end), out);
                         });
-             AppendExtras(out, extras);
-             progress.Ready(finalFaces.Before(std::min(vertices, to * CornerBlocks::kBlock)));
+             AppendExtras(out, model, extras);
+             progress.Ready(finalFaces.Before(vertexOf(to)));
            });
   // A vertex that no face uses keeps a zero normal (which no face drawn meanwhile reads).
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
