@@ -502,62 +502,40 @@ MeshArrays Faceted(const MeshArrays& model, std::size_t threads, Progress& progr
   return flat;
 }
 
-// The model's own vertices, which the build reads while the arrays' lists are filled slice by
-// slice, and the model vertex that each extra vertex so far copies.
-struct ModelVertices {
-  std::size_t count = 0;
-  FillList<float> positions, uvs;
-  std::vector<std::uint32_t> sources;
-  // The model vertex that vertex `v` of the arrays copies.
-  std::uint32_t Source(std::uint32_t v) const { return v < count ? v : sources[v - count]; }
-};
-
 // Room in the lists for the extra vertices from the start (a corner needs at most one), so that
 // they keep their places while the first faces are drawn; the room not used is never touched.
-// The lists are left unwritten: each slice copies its own vertices in (CopyVertices), so that
-// no copy waits before the first one. Returns the model's lists.
-ModelVertices MakeRoom(MeshArrays& out) {
+// Each thread copies (and so first touches) a range; the normals are left unwritten. Returns the
+// lists before: giving their memory back takes a while, which is best spent once faces draw.
+MeshArrays MakeRoom(MeshArrays& out, std::size_t threads) {
   const std::size_t vertices = out.VertexCount(), room = vertices + out.FaceCount() * 3;
-  ModelVertices model{vertices, std::exchange(out.positions, {}), std::exchange(out.uvs, {}), {}};
-  const auto roomy = [room](const FillList<float>& from, FillList<float>& list, std::size_t width) {
-    if (from.empty()) return;
+  MeshArrays before;
+  const auto roomy = [&](FillList<float>& list, FillList<float>& old, std::size_t width) {
+    if (list.empty()) return;
+    old = std::exchange(list, {});
     ReserveInLargePages(list, room * width);
-    list.resize(from.size());
+    list.resize(old.size());
+    InParallel(old.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      std::copy(old.begin() + begin, old.begin() + end, list.begin() + begin);
+    });
   };
-  roomy(model.positions, out.positions, 3);
-  roomy(model.uvs, out.uvs, 2);
+  roomy(out.positions, before.positions, 3);
+  roomy(out.uvs, before.uvs, 2);
   ReserveInLargePages(out.normals, room * 3);
   out.normals.resize(vertices * 3);
-  return model;
+  return before;
 }
 
-// The model's vertices [from, to) into the arrays' lists.
-void CopyVertices(const ModelVertices& model, std::size_t from, std::size_t to, MeshArrays& out) {
-  std::copy(&model.positions[from * 3], model.positions.data() + to * 3, &out.positions[from * 3]);
-  if (!model.uvs.empty())
-    std::copy(&model.uvs[from * 2], model.uvs.data() + to * 2, &out.uvs[from * 2]);
-}
-
-// What the smooth build's threads share: the lists, the model's vertices, each face's groups
-// (none where the list is empty), the file's normals (a NaN where a vertex has none), each
-// vertex's position, the corners by blocks of positions, and which vertices have their normal.
+// What the smooth build's threads share: the lists, each face's groups (none where the list is
+// empty), the file's normals (a NaN where a vertex has none), each vertex's position, the corners
+// by blocks of positions, and which vertices have their normal.
 struct Smoothing {
   MeshArrays& out;
-  const ModelVertices& model;
   const FillList<std::uint32_t>& groups;
   const FillList<float>& given;
   PositionOf positionOf;
   const CornerBlocks& by;
   ScratchList<std::uint8_t>& used;
   std::uint32_t GroupsOf(std::size_t face) const { return groups.empty() ? 0 : groups[face]; }
-  // Face f's normal, from the model's positions: a corner that has an extra vertex already is
-  // where the vertex it copies is.
-  Vec3 FaceNormalOf(std::size_t f) const {
-    const std::uint32_t* at = &out.indices[f * 3];
-    const std::uint32_t corners[3] = {model.Source(at[0]), model.Source(at[1]),
-                                      model.Source(at[2])};
-    return FaceNormal(model.positions, corners);
-  }
 };
 
 // What one thread reuses from block to block and from position to position.
@@ -579,7 +557,7 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t f = at[i] / 3;
     if (!s.GroupsOf(f)) continue;
-    scratch.faceNormals[grouped] = s.FaceNormalOf(f);
+    scratch.faceNormals[grouped] = FaceNormal(s.out.positions, &s.out.indices[f * 3]);
     scratch.groups[grouped++] = s.GroupsOf(f);
   }
   SmoothNormals(scratch.faceNormals.data(), scratch.groups.data(), grouped, scratch.normals.data());
@@ -591,7 +569,7 @@ Vec3 CornerNormal(const Smoothing& s, std::uint32_t c, Vec3 smooth) {
   const std::uint32_t v = s.out.indices[c];
   const bool own = !s.given.empty() && !std::isnan(s.given[v * 3]);
   if (!own && s.GroupsOf(c / 3)) return smooth;
-  const Vec3 flat = Unit(s.FaceNormalOf(c / 3));
+  const Vec3 flat = Unit(FaceNormal(s.out.positions, &s.out.indices[c / 3 * 3]));
   return own ? Unit({s.given[v * 3], s.given[v * 3 + 1], s.given[v * 3 + 2]}, flat) : flat;
 }
 
@@ -646,21 +624,20 @@ void NormalsAtPositions(Smoothing& s, std::size_t from, std::size_t to, ExtraVer
   }
 }
 
-// The extra vertices of a slice after those before, thread by thread, copied from the model's.
-// Their corners are renumbered only now: the faces reading the model vertices' positions are done.
-void AppendExtras(MeshArrays& out, ModelVertices& model, const std::vector<ExtraVertices>& extras) {
+// The extra vertices of a slice after those before, thread by thread. Their corners are
+// renumbered only now: the faces reading the model vertices' positions are done.
+void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
   for (const ExtraVertices& e : extras) {
     const auto next = static_cast<std::uint32_t>(out.VertexCount());
     for (const auto& [corner, local] : e.corners) out.indices[corner] = next + local;
     for (const std::uint32_t v : e.sources) {
-      const float* p = &model.positions[v * 3];
+      const float p[3] = {out.positions[v * 3], out.positions[v * 3 + 1], out.positions[v * 3 + 2]};
       out.positions.insert(out.positions.end(), p, p + 3);
-      if (!model.uvs.empty()) {
-        const float* uv = &model.uvs[v * 2];
+      if (!out.uvs.empty()) {
+        const float uv[2] = {out.uvs[v * 2], out.uvs[v * 2 + 1]};
         out.uvs.insert(out.uvs.end(), uv, uv + 2);
       }
     }
-    model.sources.insert(model.sources.end(), e.sources.begin(), e.sources.end());
     out.normals.insert(out.normals.end(), e.normals.begin(), e.normals.end());
   }
 }
@@ -681,14 +658,14 @@ void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
       grouped ? FirstAtPosition(out.positions, early, scratch) : ScratchList<std::uint32_t>();
   const PositionOf positionOf{grouped ? first.data() : nullptr};
   CornerBlocks by = GroupCorners(out.indices, positionOf, vertices, early, std::move(scratch));
-  ModelVertices model = MakeRoom(out);
+  MeshArrays before = MakeRoom(out, early);
   ScratchList<std::uint8_t> used(vertices);
   InParallel(vertices, early, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
   });
   FinalFaces finalFaces(out.FaceCount(), std::move(by.highest));
   progress.Placed(out);
-  Smoothing s{out, model, taken.groups, taken.given, positionOf, by, used};
+  Smoothing s{out, taken.groups, taken.given, positionOf, by, used};
   const std::size_t blocks = by.start.size() - 1;
   const auto vertexOf = [vertices](std::size_t block) {
     return std::min(vertices, block * CornerBlocks::kBlock);
@@ -699,10 +676,10 @@ void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
              InParallel(to - from, threads,
                         [&](std::size_t begin, std::size_t end, std::size_t part) {
                           NormalsAtPositions(s, from + begin, from + end, extras[part]);
-                          CopyVertices(model, vertexOf(from + begin), vertexOf(from + end), out);
                         });
-             AppendExtras(out, model, extras);
+             AppendExtras(out, extras);
              progress.Ready(finalFaces.Before(vertexOf(to)));
+             before = {};
            });
   // A vertex that no face uses keeps a zero normal (which no face drawn meanwhile reads).
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
