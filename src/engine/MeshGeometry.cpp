@@ -83,13 +83,17 @@ bool SameBits(const float* a, const float* b) {
   return BitsOf(a[0]) == BitsOf(b[0]) && BitsOf(a[1]) == BitsOf(b[1]) &&
          BitsOf(a[2]) == BitsOf(b[2]);
 }
-std::uint64_t HashOf(const float* p, std::uint64_t seed = 0) {
+std::uint64_t HashOf(const std::uint32_t* bits, std::uint64_t seed = 0) {
   std::uint64_t h = seed;
   for (int k = 0; k < 3; ++k) {
-    h = (h ^ BitsOf(p[k])) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ bits[k]) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
   }
   return h;
+}
+std::uint64_t HashOf(const float* p, std::uint64_t seed = 0) {
+  const std::uint32_t bits[3] = {BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2])};
+  return HashOf(bits, seed);
 }
 // A power of two with room for `count` entries at a load of at most two thirds.
 std::size_t TableSize(std::size_t count) {
@@ -103,60 +107,85 @@ Vec3 FaceNormal(const FillList<float>& p, const std::uint32_t* corners) {
   return Cross(Sub(b, a), Sub(c, a));  // its length weighs it by its area
 }
 
-// The vertices dealt by the hash of their positions into buckets: those of bucket b are
-// order[start[b] .. start[b + 1]), in vertex order. A counting sort over the threads.
+// The vertices dealt by the hash of their positions into buckets, so that each bucket is read in
+// one run: a vertex's entry is its position's bits (as BitsOf gives them) and then the vertex,
+// kEntry numbers in all, and bucket b holds entries start[b] .. start[b + 1], in vertex order. A
+// counting sort over the threads. The buckets are many enough for each one's entries and table
+// to stay in the cache.
 struct Buckets {
-  static constexpr int kBits = 8;
-  static constexpr std::size_t kCount = std::size_t{1} << kBits;
+  static constexpr std::size_t kEntry = 4;
+  int bits = 0;  // a vertex's bucket is the top `bits` bits of its position's hash
   std::vector<std::size_t> start;
-  ScratchList<std::uint32_t> order;
 };
 
-Buckets DealByHash(const FillList<float>& positions, std::size_t threads) {
-  const std::size_t vertices = positions.size() / 3;
-  const auto bucketOf = [&](std::size_t v) {
-    return HashOf(&positions[v * 3]) >> (64 - Buckets::kBits);
-  };
-  // Per thread and bucket: the count, then where that thread's part of the bucket starts.
-  std::vector<std::size_t> next(threads * Buckets::kCount, 0);
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* counts = &next[part * Buckets::kCount];
-    for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(v)];
-  });
-  Buckets buckets{std::vector<std::size_t>(Buckets::kCount + 1, 0),
-                  ScratchList<std::uint32_t>(vertices)};
+// Per thread and kind, counts (`next[thread * kinds + kind]`) turned into where that thread's
+// part of the kind starts, the kinds in order and the threads in order within each; returns
+// where each kind starts, and the end.
+std::vector<std::size_t> Starts(std::vector<std::size_t>& next, std::size_t threads,
+                                std::size_t kinds) {
+  std::vector<std::size_t> start(kinds + 1);
   std::size_t sum = 0;
-  for (std::size_t b = 0; b < Buckets::kCount; ++b) {
-    buckets.start[b] = sum;
-    for (std::size_t t = 0; t < threads; ++t)
-      sum += std::exchange(next[t * Buckets::kCount + b], sum);
+  for (std::size_t k = 0; k < kinds; ++k) {
+    start[k] = sum;
+    for (std::size_t t = 0; t < threads; ++t) sum += std::exchange(next[t * kinds + k], sum);
   }
-  buckets.start[Buckets::kCount] = sum;
+  start[kinds] = sum;
+  return start;
+}
+
+// The entries into `entries`; also starts `first` with every vertex at its own position.
+Buckets DealByHash(const FillList<float>& positions, std::size_t threads, std::uint32_t* entries,
+                   ScratchList<std::uint32_t>& first) {
+  const std::size_t vertices = positions.size() / 3;
+  Buckets buckets;
+  buckets.bits = std::clamp(static_cast<int>(std::bit_width(vertices >> 13)), 8, 12);
+  const std::size_t count = std::size_t{1} << buckets.bits;
+  const auto entryOf = [&](std::size_t v) {
+    const float* p = &positions[v * 3];
+    return std::array<std::uint32_t, Buckets::kEntry>{BitsOf(p[0]), BitsOf(p[1]), BitsOf(p[2]),
+                                                      static_cast<std::uint32_t>(v)};
+  };
+  const auto bucketOf = [&](const auto& entry) {
+    return HashOf(entry.data()) >> (64 - buckets.bits);
+  };
+  std::vector<std::size_t> next(threads * count, 0);
   InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    std::size_t* at = &next[part * Buckets::kCount];
-    for (std::size_t v = begin; v < end; ++v)
-      buckets.order[at[bucketOf(v)]++] = static_cast<std::uint32_t>(v);
+    std::size_t* counts = &next[part * count];
+    for (std::size_t v = begin; v < end; ++v) ++counts[bucketOf(entryOf(v))];
+  });
+  buckets.start = Starts(next, threads, count);
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* at = &next[part * count];
+    for (std::size_t v = begin; v < end; ++v) {
+      const auto entry = entryOf(v);
+      std::copy(entry.begin(), entry.end(), &entries[at[bucketOf(entry)]++ * Buckets::kEntry]);
+      first[v] = static_cast<std::uint32_t>(v);
+    }
   });
   return buckets;
 }
 
-// For each vertex of the bucket `vertices` (in vertex order), the first of them at its position,
-// found in `table`, which is small enough to stay in the cache.
-void FirstInBucket(const FillList<float>& positions, const std::uint32_t* vertices,
-                   std::size_t count, std::vector<std::uint32_t>& table,
-                   ScratchList<std::uint32_t>& first) {
-  table.assign(TableSize(count), kNone);
+// For each vertex of a bucket's `count` entries that is not the first of them at its position,
+// that first one, found in `table`: by its place in the bucket, beside its hash's low half, which
+// spares most probes a look at the entry. Only these are written: where positions are rarely
+// shared, the writes into `first` (whose order is the vertices', not the bucket's) are few.
+void FirstInBucket(const std::uint32_t* entries, std::size_t count,
+                   std::vector<std::uint64_t>& table, ScratchList<std::uint32_t>& first) {
+  constexpr std::uint64_t kFree = ~std::uint64_t{0};
+  table.assign(TableSize(count), kFree);
   const std::size_t mask = table.size() - 1;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t v = vertices[i];
-    const float* p = &positions[v * 3];
-    for (std::size_t h = HashOf(p) & mask;; h = (h + 1) & mask) {
-      if (table[h] == kNone) {
-        table[h] = first[v] = v;
+    const std::uint32_t* entry = &entries[i * Buckets::kEntry];
+    const std::uint64_t hash = HashOf(entry), low = hash << 32;
+    for (std::size_t h = hash & mask;; h = (h + 1) & mask) {
+      if (table[h] == kFree) {
+        table[h] = low | i;
         break;
       }
-      if (SameBits(&positions[table[h] * 3], p)) {
-        first[v] = table[h];
+      if ((table[h] ^ low) >> 32) continue;
+      const std::uint32_t* seen = &entries[(table[h] & 0xFFFFFFFF) * Buckets::kEntry];
+      if (seen[0] == entry[0] && seen[1] == entry[1] && seen[2] == entry[2]) {
+        first[entry[3]] = seen[3];
         break;
       }
     }
@@ -164,58 +193,111 @@ void FirstInBucket(const FillList<float>& positions, const std::uint32_t* vertic
 }
 
 // For every vertex, the first vertex at the same position (by exact coordinates); the buckets
-// go over the threads.
-ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads) {
-  const Buckets buckets = DealByHash(positions, threads);
+// go over the threads. `scratch` holds the entries, Buckets::kEntry numbers a vertex; what it
+// holds after is unspecified.
+ScratchList<std::uint32_t> FirstAtPosition(const FillList<float>& positions, std::size_t threads,
+                                           ScratchList<std::uint32_t>& scratch) {
   ScratchList<std::uint32_t> first(positions.size() / 3);
-  InParallel(Buckets::kCount, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::vector<std::uint32_t> table;
-    for (std::size_t b = begin; b < end; ++b)
-      FirstInBucket(positions, buckets.order.data() + buckets.start[b],
-                    buckets.start[b + 1] - buckets.start[b], table, first);
-  });
+  const Buckets buckets = DealByHash(positions, threads, scratch.data(), first);
+  InParallel(buckets.start.size() - 1, threads,
+             [&](std::size_t begin, std::size_t end, std::size_t) {
+               std::vector<std::uint64_t> table;
+               for (std::size_t b = begin; b < end; ++b)
+                 FirstInBucket(&scratch[buckets.start[b] * Buckets::kEntry],
+                               buckets.start[b + 1] - buckets.start[b], table, first);
+             });
   return first;
 }
 
-// Every vertex its own position: where no face has a group, no corner looks beyond its vertex.
-ScratchList<std::uint32_t> EachItsOwnPosition(std::size_t vertices, std::size_t threads) {
-  ScratchList<std::uint32_t> first(vertices);
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t v = begin; v < end; ++v) first[v] = static_cast<std::uint32_t>(v);
-  });
-  return first;
-}
-
-// The corners at each position, in corner order: those at position p (named by its first vertex)
-// are corners[end[p - 1] .. end[p]) (from 0 for p = 0). A counting sort over the threads.
-struct CornersByPosition {
-  ScratchList<std::uint32_t> end, corners;
-  std::size_t Begin(std::size_t p) const { return p ? end[p - 1] : 0; }
+// The position of a vertex, named by the first vertex there: by FirstAtPosition's list, or the
+// vertex itself where there is none (no face has a group, so no corner looks beyond its vertex).
+struct PositionOf {
+  const std::uint32_t* first;  // null where there is none
+  std::uint32_t operator()(std::uint32_t v) const { return first ? first[v] : v; }
 };
 
-CornersByPosition GroupCorners(const FillList<std::uint32_t>& indices,
-                               const ScratchList<std::uint32_t>& first, std::size_t threads) {
-  CornersByPosition by;
-  by.end = ScratchList<std::uint32_t>(first.size());
-  InParallel(first.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    std::fill(by.end.data() + begin, by.end.data() + end, 0u);
-  });
+// The corners dealt into blocks of kBlock positions, each block's in corner order: those at the
+// positions of block b are corners[start[b] .. start[b + 1]). A counting sort over the threads,
+// each over whole blocks of FinalFaces::kBlock faces, whose highest vertices the same pass finds.
+struct CornerBlocks {
+  static constexpr int kBits = 10;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBits;
+  std::vector<std::size_t> start;
+  ScratchList<std::uint32_t> corners;
+  std::vector<std::uint32_t> highest;  // of each block of faces
+};
+
+// How many faces are final once the positions before some position are: a face is once the
+// highest of its vertices (each at or after its position's first) is before it. Kept by blocks
+// of faces, each block's highest vertex with those of all blocks before.
+class FinalFaces {
+ public:
+  static constexpr std::size_t kBlock = 4096;
+  // `highest` holds each block's highest vertex.
+  FinalFaces(std::size_t faces, std::vector<std::uint32_t> highest)
+      : faces_(faces), highest_(std::move(highest)) {
+    for (std::size_t b = 1; b < highest_.size(); ++b)
+      highest_[b] = std::max(highest_[b], highest_[b - 1]);
+  }
+  // The faces final once the positions before `position` are; asked with rising positions.
+  std::size_t Before(std::size_t position) {
+    while (ready_ < highest_.size() && highest_[ready_] < position) ++ready_;
+    return std::min(faces_, ready_ * kBlock);
+  }
+
+ private:
+  std::size_t faces_;
+  std::vector<std::uint32_t> highest_;
+  std::size_t ready_ = 0;
+};
+
+// `room` holds at least as many numbers as there are corners; it becomes the corners' list.
+CornerBlocks GroupCorners(const FillList<std::uint32_t>& indices, PositionOf positionOf,
+                          std::size_t vertices, std::size_t threads,
+                          ScratchList<std::uint32_t> room) {
   const std::size_t corners = indices.size();
-  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t c = begin; c < end; ++c)
-      std::atomic_ref<std::uint32_t>(by.end[first[indices[c]]])
-          .fetch_add(1, std::memory_order_relaxed);
-  });
-  // Each position's start; the fill below moves it to the position's end.
-  std::uint32_t sum = 0;
-  for (std::uint32_t& count : by.end) sum += std::exchange(count, sum);
-  by.corners = ScratchList<std::uint32_t>(corners);
-  InParallel(corners, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t c = begin; c < end; ++c) {
-      std::atomic_ref<std::uint32_t> slot(by.end[first[indices[c]]]);
-      by.corners[slot.fetch_add(1, std::memory_order_relaxed)] = static_cast<std::uint32_t>(c);
+  const std::size_t faceBlocks = (corners / 3 + FinalFaces::kBlock - 1) / FinalFaces::kBlock;
+  const std::size_t blocks = (vertices + CornerBlocks::kBlock - 1) / CornerBlocks::kBlock;
+  // A thread's corners: those of its blocks of faces.
+  const auto cornersOf = [corners](std::size_t faceBlock) {
+    return std::min(corners, faceBlock * FinalFaces::kBlock * 3);
+  };
+  const std::uint32_t* index = indices.data();
+  const auto blockOf = [=](std::size_t c) { return positionOf(index[c]) >> CornerBlocks::kBits; };
+  CornerBlocks by;
+  by.highest.resize(faceBlocks);
+  // Neighbouring corners mostly lie in one block: each run of them is counted, and placed, in
+  // registers.
+  std::vector<std::size_t> next(threads * blocks, 0);
+  InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* counts = &next[part * blocks];
+    for (std::size_t f = begin; f < end; ++f) {
+      const std::size_t from = cornersOf(f), to = cornersOf(f + 1);
+      by.highest[f] = *std::max_element(index + from, index + to);
+      std::size_t block = blockOf(from), run = 0;
+      for (std::size_t c = from; c < to; ++c, ++run)
+        if (const std::size_t b = blockOf(c); b != block) {
+          counts[block] += run;
+          block = b, run = 0;
+        }
+      counts[block] += run;
     }
   });
+  by.start = Starts(next, threads, blocks);
+  InParallel(faceBlocks, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+    std::size_t* at = &next[part * blocks];
+    std::uint32_t* placed = room.data();
+    const std::size_t from = cornersOf(begin), to = cornersOf(end);
+    std::size_t block = from < to ? blockOf(from) : 0, slot = at[block];
+    for (std::size_t c = from; c < to; ++c) {
+      if (const std::size_t b = blockOf(c); b != block) {
+        at[block] = slot;
+        block = b, slot = at[b];
+      }
+      placed[slot++] = static_cast<std::uint32_t>(c);
+    }
+  });
+  by.corners = std::move(room);
   return by;
 }
 
@@ -504,66 +586,44 @@ MeshArrays FlatByLastVertex(MeshArrays& model, std::size_t threads, Progress& pr
 
 // Room in the lists for the extra vertices from the start (a corner needs at most one), so that
 // they keep their places while the first faces are drawn; the room not used is never touched.
-// Each thread copies (and so first touches) a range; the normals are left unwritten.
-void MakeRoom(MeshArrays& out, std::size_t threads) {
+// Each thread copies (and so first touches) a range; the normals are left unwritten. Returns the
+// lists before: giving their memory back takes a while, which is best spent once faces draw.
+MeshArrays MakeRoom(MeshArrays& out, std::size_t threads) {
   const std::size_t vertices = out.VertexCount(), room = vertices + out.FaceCount() * 3;
-  const auto roomy = [room, threads](FillList<float>& list, std::size_t width) {
+  MeshArrays before;
+  const auto roomy = [&](FillList<float>& list, FillList<float>& old, std::size_t width) {
     if (list.empty()) return;
-    FillList<float> all;
-    ReserveInLargePages(all, room * width);
-    all.resize(list.size());
-    InParallel(list.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      std::copy(list.begin() + begin, list.begin() + end, all.begin() + begin);
+    old = std::exchange(list, {});
+    ReserveInLargePages(list, room * width);
+    list.resize(old.size());
+    InParallel(old.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+      std::copy(old.begin() + begin, old.begin() + end, list.begin() + begin);
     });
-    list = std::move(all);
   };
-  roomy(out.positions, 3);
-  roomy(out.uvs, 2);
+  roomy(out.positions, before.positions, 3);
+  roomy(out.uvs, before.uvs, 2);
   ReserveInLargePages(out.normals, room * 3);
   out.normals.resize(vertices * 3);
+  return before;
 }
 
-// How many faces are final once the positions before some position are: a face is once the
-// highest of its vertices (each at or after its position's first) is before it. Kept by blocks
-// of faces, each block's highest vertex with those of all blocks before.
-class FinalFaces {
- public:
-  FinalFaces(const FillList<std::uint32_t>& indices, std::size_t threads)
-      : faces_(indices.size() / 3), highest_((faces_ + kBlock - 1) / kBlock, 0) {
-    InParallel(highest_.size(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      for (std::size_t b = begin; b < end; ++b) {
-        const std::size_t to = std::min(faces_ * 3, (b + 1) * kBlock * 3);
-        highest_[b] = *std::max_element(&indices[b * kBlock * 3], indices.data() + to);
-      }
-    });
-    for (std::size_t b = 1; b < highest_.size(); ++b)
-      highest_[b] = std::max(highest_[b], highest_[b - 1]);
-  }
-  // The faces final once the positions before `position` are; asked with rising positions.
-  std::size_t Before(std::size_t position) {
-    while (ready_ < highest_.size() && highest_[ready_] < position) ++ready_;
-    return std::min(faces_, ready_ * kBlock);
-  }
-
- private:
-  static constexpr std::size_t kBlock = 4096;
-  std::size_t faces_;
-  std::vector<std::uint32_t> highest_;
-  std::size_t ready_ = 0;
-};
-
-// What the smooth build's threads share: the lists, each face's groups, the file's normals (a
-// NaN where a vertex has none), the corners by position, and which vertices have their normal.
+// What the smooth build's threads share: the lists, each face's groups (none where the list is
+// empty), the file's normals (a NaN where a vertex has none), each vertex's position, the corners
+// by blocks of positions, and which vertices have their normal.
 struct Smoothing {
   MeshArrays& out;
   const FillList<std::uint32_t>& groups;
   const FillList<float>& given;
-  CornersByPosition& by;
+  PositionOf positionOf;
+  const CornerBlocks& by;
   ScratchList<std::uint8_t>& used;
+  std::uint32_t GroupsOf(std::size_t face) const { return groups.empty() ? 0 : groups[face]; }
 };
 
-// What one thread reuses from position to position.
+// What one thread reuses from block to block and from position to position.
 struct PositionScratch {
+  std::vector<std::uint16_t> local;         // each corner's position within its block
+  std::vector<std::uint32_t> ends, sorted;  // the block's corners by position
   std::vector<std::uint32_t> groups;
   std::vector<Vec3> faceNormals, normals;
 };
@@ -578,9 +638,9 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
   std::size_t grouped = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t f = at[i] / 3;
-    if (!s.groups[f]) continue;
+    if (!s.GroupsOf(f)) continue;
     scratch.faceNormals[grouped] = FaceNormal(s.out.positions, &s.out.indices[f * 3]);
-    scratch.groups[grouped++] = s.groups[f];
+    scratch.groups[grouped++] = s.GroupsOf(f);
   }
   SmoothNormals(scratch.faceNormals.data(), scratch.groups.data(), grouped, scratch.normals.data());
 }
@@ -590,7 +650,7 @@ void GroupedNormals(const Smoothing& s, const std::uint32_t* at, std::size_t cou
 Vec3 CornerNormal(const Smoothing& s, std::uint32_t c, Vec3 smooth) {
   const std::uint32_t v = s.out.indices[c];
   const bool own = !s.given.empty() && !std::isnan(s.given[v * 3]);
-  if (!own && s.groups[c / 3]) return smooth;
+  if (!own && s.GroupsOf(c / 3)) return smooth;
   const Vec3 flat = Unit(FaceNormal(s.out.positions, &s.out.indices[c / 3 * 3]));
   return own ? Unit({s.given[v * 3], s.given[v * 3 + 1], s.given[v * 3 + 2]}, flat) : flat;
 }
@@ -608,20 +668,41 @@ void KeepNormal(Smoothing& s, std::uint32_t c, Vec3 normal, ExtraVertices& mine)
   }
 }
 
-// The normals of the corners at positions [from, to), which are this thread's alone.
+// The normals of the `count` corners at one position, at `at` in corner order.
+void NormalsAtPosition(Smoothing& s, const std::uint32_t* at, std::size_t count,
+                       PositionScratch& scratch, ExtraVertices& mine) {
+  GroupedNormals(s, at, count, scratch);
+  for (std::size_t i = 0, g = 0; i < count; ++i) {
+    const bool grouped = s.GroupsOf(at[i] / 3) != 0;
+    KeepNormal(s, at[i], CornerNormal(s, at[i], grouped ? scratch.normals[g++] : Vec3{}), mine);
+  }
+}
+
+// The normals of the corners at the positions of blocks [from, to), which are this thread's
+// alone: a block's corners are put in order of position (each position's in corner order), in
+// the cache, then taken position by position.
 void NormalsAtPositions(Smoothing& s, std::size_t from, std::size_t to, ExtraVertices& mine) {
+  constexpr std::size_t kMask = CornerBlocks::kBlock - 1;
   PositionScratch scratch;
-  for (std::size_t p = from; p < to; ++p) {
-    const std::size_t at0 = s.by.Begin(p), count = s.by.end[p] - at0;
-    if (count == 0) continue;
-    // Back in corner order, in place.
-    std::uint32_t* at = s.by.corners.data() + at0;
-    std::sort(at, at + count);
-    GroupedNormals(s, at, count, scratch);
-    for (std::size_t i = 0, g = 0; i < count; ++i) {
-      const bool grouped = s.groups[at[i] / 3] != 0;
-      KeepNormal(s, at[i], CornerNormal(s, at[i], grouped ? scratch.normals[g++] : Vec3{}), mine);
+  for (std::size_t b = from; b < to; ++b) {
+    const std::uint32_t* in = s.by.corners.data() + s.by.start[b];
+    const std::size_t count = s.by.start[b + 1] - s.by.start[b];
+    scratch.local.resize(count);
+    scratch.ends.assign(CornerBlocks::kBlock, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto local = static_cast<std::uint16_t>(s.positionOf(s.out.indices[in[i]]) & kMask);
+      scratch.local[i] = local;
+      ++scratch.ends[local];
     }
+    std::uint32_t sum = 0;
+    for (std::uint32_t& end : scratch.ends) sum += std::exchange(end, sum);
+    scratch.sorted.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      scratch.sorted[scratch.ends[scratch.local[i]]++] = in[i];
+    // Each position's end, where the next one begins.
+    for (std::size_t p = 0, begin = 0; p < CornerBlocks::kBlock; begin = scratch.ends[p++])
+      if (scratch.ends[p] > begin)
+        NormalsAtPosition(s, scratch.sorted.data() + begin, scratch.ends[p] - begin, scratch, mine);
   }
 }
 
@@ -644,39 +725,48 @@ void AppendExtras(MeshArrays& out, const std::vector<ExtraVertices>& extras) {
 }
 
 // Normals from the smoothing groups (or the file's, for the vertices that have one): the corners
-// by position, then the positions slice by slice, each slice's ranges over the threads, so that
-// every vertex (and every corner) is one thread's.
+// by blocks of positions, then the blocks slice by slice, each slice's blocks over the threads,
+// so that every vertex (and every corner) is one thread's.
 void Smoothed(Taken& taken, std::size_t threads, Progress& progress) {
   MeshArrays& out = taken.arrays;
-  const std::size_t vertices = out.VertexCount();
-  CornersByPosition by =
-      GroupCorners(out.indices,
-                   taken.groups.empty() ? EachItsOwnPosition(vertices, threads)
-                                        : FirstAtPosition(out.positions, threads),
-                   threads);
-  if (taken.groups.empty()) {
-    taken.groups.resize(out.FaceCount());
-    InParallel(out.FaceCount(), threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-      std::fill(taken.groups.begin() + begin, taken.groups.begin() + end, 0u);
-    });
-  }
-  MakeRoom(out, threads);
+  const std::size_t vertices = out.VertexCount(), corners = out.indices.size();
+  // Nothing is drawn before the lists are placed: until then the drawing's processor helps.
+  const std::size_t early = ThreadsFor(out.FaceCount(), Work::kFaces);
+  // One list holds first the search for shared positions and then the corners, so that its
+  // memory is touched, and given back, once.
+  const bool grouped = !taken.groups.empty();
+  ScratchList<std::uint32_t> scratch(std::max(corners, grouped ? vertices * Buckets::kEntry : 0));
+  const ScratchList<std::uint32_t> first =
+      grouped ? FirstAtPosition(out.positions, early, scratch) : ScratchList<std::uint32_t>();
+  const PositionOf positionOf{grouped ? first.data() : nullptr};
+  CornerBlocks by = GroupCorners(out.indices, positionOf, vertices, early, std::move(scratch));
+  MeshArrays before = MakeRoom(out, early);
   ScratchList<std::uint8_t> used(vertices);
-  // A vertex that no face uses keeps a zero normal.
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+  InParallel(vertices, early, [&](std::size_t begin, std::size_t end, std::size_t) {
     std::fill(used.data() + begin, used.data() + end, std::uint8_t{0});
-    std::fill(out.normals.begin() + begin * 3, out.normals.begin() + end * 3, 0.0f);
   });
-  FinalFaces finalFaces(out.indices, threads);
+  FinalFaces finalFaces(out.FaceCount(), std::move(by.highest));
   progress.Placed(out);
-  Smoothing s{out, taken.groups, taken.given, by, used};
-  InSlices(vertices, kSlicePositions, progress, [&](std::size_t from, std::size_t to) {
-    std::vector<ExtraVertices> extras(threads);
-    InParallel(to - from, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-      NormalsAtPositions(s, from + begin, from + end, extras[part]);
-    });
-    AppendExtras(out, extras);
-    progress.Ready(finalFaces.Before(to));
+  Smoothing s{out, taken.groups, taken.given, positionOf, by, used};
+  const std::size_t blocks = by.start.size() - 1;
+  const auto vertexOf = [vertices](std::size_t block) {
+    return std::min(vertices, block * CornerBlocks::kBlock);
+  };
+  InSlices(blocks, kSlicePositions / CornerBlocks::kBlock, progress,
+           [&](std::size_t from, std::size_t to) {
+             std::vector<ExtraVertices> extras(threads);
+             InParallel(to - from, threads,
+                        [&](std::size_t begin, std::size_t end, std::size_t part) {
+                          NormalsAtPositions(s, from + begin, from + end, extras[part]);
+                        });
+             AppendExtras(out, extras);
+             progress.Ready(finalFaces.Before(vertexOf(to)));
+             before = {};
+           });
+  // A vertex that no face uses keeps a zero normal (which no face drawn meanwhile reads).
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    for (std::size_t v = begin; v < end; ++v)
+      if (!used[v]) std::fill_n(out.normals.begin() + v * 3, 3, 0.0f);
   });
 }
 

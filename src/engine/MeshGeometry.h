@@ -19,11 +19,13 @@ namespace kordava {
 inline constexpr float kStandardRadius = 150.0f;
 
 // What a loaded mesh costs at most in memory for each vertex and face of the file's lists while
-// its arrays are built: per vertex the reader's position and texture coordinates, its normal,
-// and the position tables (first vertex, corner counts, a mark); per face the reader's face and
-// smoothing group, its corners by position, and at worst three vertices of its own (32 bytes
-// each, and about 30 more while a thread holds them). Models whose estimate exceeds the memory
-// budget are refused.
+// its arrays are built: per vertex the reader's position and texture coordinates (with their
+// roomier copies until the first faces draw, before any normal is written), its normal, and the
+// position tables (first vertex, a mark); per face the reader's face and smoothing group, its
+// corners by position, and at worst three vertices of its own (32 bytes each, and about 30 more
+// while a thread holds them). The corners' list first holds the search for shared positions, 16
+// bytes a vertex: more than the corners only where faces share few vertices, and so need few
+// vertices of their own. Models whose estimate exceeds the memory budget are refused.
 struct MeshCost {
   std::uint64_t perVertex, perFace;
 };

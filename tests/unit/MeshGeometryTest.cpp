@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -154,6 +155,16 @@ ModelData WithoutGroups(ModelData model) {
   return model;
 }
 
+// `model` with normals of the file's own for most vertices: every fifth has none (a NaN).
+ModelData WithSomeNormals(ModelData model) {
+  for (std::size_t v = 0; v < model.VertexCount(); ++v) {
+    const float x =
+        v % 5 ? std::sin(static_cast<float>(v)) : std::numeric_limits<float>::quiet_NaN();
+    model.normals.insert(model.normals.end(), {x, std::cos(static_cast<float>(v)), 1});
+  }
+  return model;
+}
+
 // A wavy grid with texture coordinates; `groupOf(row, column)` gives each quad's groups.
 template <typename GroupOf>
 tools::Bytes GridFile(int side, GroupOf groupOf) {
@@ -220,6 +231,11 @@ TEST(BuildMeshArrays, DrawsTheSameCornersAsTheReference) {
       // Every vertex one corner: smoothing finds the faces at a position across vertices.
       {"heart as a triangle soup", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), true)},
       {"heart as a triangle soup in no group", Soup(PreparedFile(KORDAVA_DEFAULT_MODEL), false)},
+      // Where the file's normals leave out some vertices, those smooth by groups or stay flat.
+      {"grid with some normals of its own",
+       WithoutGroups(WithSomeNormals(Prepared(GridFile(40, [](int, int) { return 1u; }))))},
+      {"grid mixing groups with some normals of its own",
+       WithSomeNormals(Prepared(GridFile(40, [](int i, int j) { return (i + j) % 3 ? 1u : 2u; })))},
   };
   for (const Case& c : cases) {
     for (bool smooth : {true, false}) {
@@ -303,10 +319,12 @@ TEST(BuildMeshArrays, FacesAnnouncedReadyAreFinalWhereTheyWerePlaced) {
     const char* name;
     ModelData model;
   };
+  // As a triangle soup in groups, a vertex shares its position with vertices far before it.
   const Case cases[] = {{"flat grid", WithoutGroups(grid)},
                         {"triangle soup", Soup(WithoutGroups(grid), false)},
                         {"smooth grid", grid},
-                        {"grid of bands of groups", banded}};
+                        {"grid of bands of groups", banded},
+                        {"triangle soup of bands of groups", Soup(banded, true)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Snapshots snapshots;
