@@ -510,13 +510,8 @@ ScratchList<std::uint32_t> LastCornerOwners(const FillList<std::uint32_t>& indic
     std::fill(owner.data() + begin, owner.data() + end, kNone);
   });
   InParallel(indices.size() / 3, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t f = begin; f < end; ++f) {
-      std::atomic_ref<std::uint32_t> slot(owner[indices[f * 3 + 2]]);
-      std::uint32_t seen = slot.load(std::memory_order_relaxed);
-      while (f < seen && !slot.compare_exchange_weak(seen, static_cast<std::uint32_t>(f),
-                                                     std::memory_order_relaxed)) {
-      }
-    }
+    for (std::size_t f = begin; f < end; ++f)
+      LowerTo(owner[indices[f * 3 + 2]], static_cast<std::uint32_t>(f));
   });
   return owner;
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -40,6 +42,14 @@ void InParallel(std::size_t n, std::size_t parts, Body body) {
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& error : errors)
     if (error) std::rethrow_exception(error);
+}
+
+// Lowers `slot` to `value` where it holds more, while other threads may do the same to it.
+inline void LowerTo(std::uint32_t& slot, std::uint32_t value) {
+  std::atomic_ref<std::uint32_t> shared(slot);
+  std::uint32_t seen = shared.load(std::memory_order_relaxed);
+  while (value < seen && !shared.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+  }
 }
 
 // A kind of work, by how much of it is worth a thread of its own: starting a thread costs about as

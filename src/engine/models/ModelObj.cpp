@@ -392,12 +392,7 @@ struct PartRead {
 // with a second, every corner's own (`read.ownPairsFrom` then says from where).
 void UseVertices(const std::vector<Corner>& face, std::uint32_t to, bool tuples, FileLists& lists,
                  PartRead& read) {
-  for (std::uint32_t k = 0; k < face.size(); ++k) {
-    std::atomic_ref<std::uint32_t> slot(lists.first[face[k].v]);
-    std::uint32_t seen = slot.load(std::memory_order_relaxed);
-    while (to + k < seen && !slot.compare_exchange_weak(seen, to + k, std::memory_order_relaxed)) {
-    }
-  }
+  for (std::uint32_t k = 0; k < face.size(); ++k) LowerTo(lists.first[face[k].v], to + k);
   if (!tuples) return;
   if (read.ownPairsFrom == SIZE_MAX) {
     for (const Corner& corner : face) {
@@ -782,12 +777,7 @@ struct Join {
   // Per file vertex the first kept corner that uses it (kNone for those none uses), where marking
   // dropped polygons the reading kept. The parts write side by side, keeping the lowest.
   void FirstUses(std::size_t part, std::uint32_t* first) const {
-    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
-      std::atomic_ref<std::uint32_t> slot(first[vertex]);
-      std::uint32_t seen = slot.load(std::memory_order_relaxed);
-      while (c < seen && !slot.compare_exchange_weak(seen, c, std::memory_order_relaxed)) {
-      }
-    });
+    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) { LowerTo(first[vertex], c); });
   }
 
   // The vertices the part's corners make, numbered from `id` on; `vertexOf` gets their numbers.
