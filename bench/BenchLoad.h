@@ -186,8 +186,7 @@ inline void DrawAssimp(const aiScene& scene, Axes axes) {
 // ours draws drawn once from arrays made before the clock (ours, so the same triangles).
 inline std::size_t Floor(const std::string& path, std::chrono::steady_clock::time_point& start) {
   ModelData model = ReadModelFile(path);
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
   start = std::chrono::steady_clock::now();
   std::uint64_t sum = 0;

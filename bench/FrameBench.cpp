@@ -81,8 +81,7 @@ double BareFrames(const char* modelPath, const char* texturePath, int frames, bo
                   int viewports = 1) {
   auto context = CreateOffscreenContext(kWidth * viewports, kHeight);
   ModelData model = ReadModelFile(modelPath);
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
   auto picture = LoadPictureFile(texturePath);
   if (!picture) std::exit(1);

@@ -35,8 +35,7 @@ using namespace kordava;
 int PeerLoad(const std::string& who, const std::string& path, std::size_t& faces) {
   if (who == "ours-arrays") {
     ModelData model = ReadModelFile(path);
-    ToLeftHanded(model);
-    CentreAndFit(model, true);
+    PlaceModel(model, {});
     faces = BuildMeshArrays(std::move(model), true).FaceCount();
   } else if (who == "tinyobj" || who == "tinyobj+gl") {
     tinyobj::attrib_t attrib;

@@ -342,9 +342,7 @@ void Mesh3D::LoadModelFile(std::string_view path, std::int16_t, std::int16_t cen
                            std::int16_t fit, std::int16_t smooth) {
   ModelData model = ReadModelFile(path);
   loadProblem_ = std::move(model.problem);
-  ToLeftHanded(model);
-  if (centre || fit) CentreAndFit(model, fit != 0);
-  data_->gl.Load(std::move(model), smooth != 0);
+  data_->gl.Load(std::move(model), {.centre = centre != 0, .fit = fit != 0}, smooth != 0);
 }
 
 namespace {

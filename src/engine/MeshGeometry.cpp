@@ -789,66 +789,70 @@ MeshArrays Build(ModelData&& model, bool smooth, NormalsFor use, Progress& progr
 
 }  // namespace
 
-void ToLeftHanded(ModelData& model) {
-  InParallel(model.VertexCount(), ThreadsFor(model.VertexCount(), Work::kVertices),
-             [&](std::size_t begin, std::size_t end, std::size_t) {
-               for (std::size_t v = begin; v < end; ++v) {
-                 model.positions[v * 3 + 1] = -model.positions[v * 3 + 1];
-                 if (v * 3 + 1 < model.normals.size())
-                   model.normals[v * 3 + 1] = -model.normals[v * 3 + 1];
-               }
-             });
+void PlaceModel(ModelData& model, Placing placing) {
+  const std::size_t vertices = model.VertexCount();
+  const std::size_t threads = ThreadsFor(vertices, Work::kVertices);
+  float* p = model.positions.data();
+  // The positions as mirrored (a product by -1 is exact), read so by every pass before the last
+  // writes them.
+  constexpr float kMirror[3] = {1, -1, 1};
+  double centre[3] = {0, 0, 0}, factor = 1;
+  const bool moved = placing.centre || placing.fit;
+  if (moved && vertices > 0) {
+    // The box, each thread over its range, then together.
+    struct Box {
+      float low[3], high[3];
+    };
+    const float first[3] = {p[0], -p[1], p[2]};
+    std::vector<Box> boxes(threads,
+                           Box{{first[0], first[1], first[2]}, {first[0], first[1], first[2]}});
+    InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      Box& box = boxes[part];
+      for (std::size_t v = begin; v < end; ++v)
+        for (int k = 0; k < 3; ++k) {
+          box.low[k] = std::min(box.low[k], kMirror[k] * p[v * 3 + k]);
+          box.high[k] = std::max(box.high[k], kMirror[k] * p[v * 3 + k]);
+        }
+    });
+    Box box = boxes[0];
+    for (const Box& b : boxes)
+      for (int k = 0; k < 3; ++k) {
+        box.low[k] = std::min(box.low[k], b.low[k]);
+        box.high[k] = std::max(box.high[k], b.high[k]);
+      }
+    // Centre and radius in double: a file may hold coordinates near the float range's ends.
+    for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.low[k]) + box.high[k]) / 2;
+    std::vector<double> radii2(threads, 0.0);
+    InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      for (std::size_t v = begin; v < end; ++v) {
+        double d2 = 0;
+        for (int k = 0; k < 3; ++k) {
+          const double d = kMirror[k] * p[v * 3 + k] - centre[k];
+          d2 += d * d;
+        }
+        radii2[part] = std::max(radii2[part], d2);
+      }
+    });
+    const double radius = std::sqrt(*std::max_element(radii2.begin(), radii2.end()));
+    if (placing.fit && radius > 0) factor = kStandardRadius / radius;
+  }
+  FillList<float>& normals = model.normals;
+  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
+    if (moved) {
+      for (std::size_t v = begin; v < end; ++v)
+        for (int k = 0; k < 3; ++k)
+          p[v * 3 + k] = static_cast<float>((kMirror[k] * p[v * 3 + k] - centre[k]) * factor);
+    } else {
+      for (std::size_t v = begin; v < end; ++v) p[v * 3 + 1] = -p[v * 3 + 1];
+    }
+    for (std::size_t v = begin; v < end && v * 3 + 1 < normals.size(); ++v)
+      normals[v * 3 + 1] = -normals[v * 3 + 1];
+  });
   InParallel(model.FaceCount(), ThreadsFor(model.FaceCount(), Work::kVertices),
              [&](std::size_t begin, std::size_t end, std::size_t) {
                for (std::size_t f = begin; f < end; ++f)
                  std::swap(model.indices[f * 3 + 1], model.indices[f * 3 + 2]);
              });
-}
-
-void CentreAndFit(ModelData& model, bool fit) {
-  const std::size_t vertices = model.VertexCount();
-  if (vertices == 0) return;
-  const std::size_t threads = ThreadsFor(vertices, Work::kVertices);
-  const float* p = model.positions.data();
-  // The box, each thread over its range, then together.
-  struct Box {
-    float low[3], high[3];
-  };
-  std::vector<Box> boxes(threads, Box{{p[0], p[1], p[2]}, {p[0], p[1], p[2]}});
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    Box& box = boxes[part];
-    for (std::size_t v = begin; v < end; ++v)
-      for (int k = 0; k < 3; ++k) {
-        box.low[k] = std::min(box.low[k], p[v * 3 + k]);
-        box.high[k] = std::max(box.high[k], p[v * 3 + k]);
-      }
-  });
-  Box box = boxes[0];
-  for (const Box& b : boxes)
-    for (int k = 0; k < 3; ++k) {
-      box.low[k] = std::min(box.low[k], b.low[k]);
-      box.high[k] = std::max(box.high[k], b.high[k]);
-    }
-  // Centre and radius in double: a file may hold coordinates near the float range's ends.
-  double centre[3];
-  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.low[k]) + box.high[k]) / 2;
-  std::vector<double> radii2(threads, 0.0);
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-    for (std::size_t v = begin; v < end; ++v) {
-      double d2 = 0;
-      for (int k = 0; k < 3; ++k) {
-        const double d = p[v * 3 + k] - centre[k];
-        d2 += d * d;
-      }
-      radii2[part] = std::max(radii2[part], d2);
-    }
-  });
-  const double radius = std::sqrt(*std::max_element(radii2.begin(), radii2.end()));
-  const double factor = fit && radius > 0 ? kStandardRadius / radius : 1.0;
-  InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t) {
-    for (std::size_t i = begin * 3; i < end * 3; ++i)
-      model.positions[i] = static_cast<float>((model.positions[i] - centre[i % 3]) * factor);
-  });
 }
 
 MeshArrays BuildMeshArrays(ModelData&& model, bool smooth, BuildListener* listener,

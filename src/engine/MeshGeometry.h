@@ -35,15 +35,16 @@ constexpr std::uint64_t EstimatedMeshBytes(std::uint64_t vertices, std::uint64_t
   return vertices * kMeshCost.perVertex + faces * kMeshCost.perFace;
 }
 
-// Mirrors y (of the positions and the file's normals, and reverses each face's winding to keep
-// it outward), so that the file's
-// right-handed coordinates read the same in the layer's left-handed ones: a model seen from its
-// front in a modeller is seen from its front here, not mirrored.
-void ToLeftHanded(ModelData& model);
-
-// Moves the model's bounding-box centre to the origin and, with `fit`, scales it so that its
-// farthest vertex lies kStandardRadius from the centre.
-void CentreAndFit(ModelData& model, bool fit);
+// Where a read model is put before its arrays are built: always into the layer's left-handed
+// coordinates (y mirrored in the positions and the file's normals, each face's winding reversed
+// to keep it outward), so that a model seen from its front in a modeller is seen from its front
+// here, not mirrored; with `centre` its bounding-box centre moved to the origin; with `fit` also
+// centred and scaled so that its farthest vertex lies kStandardRadius from the centre.
+struct Placing {
+  bool centre = true;
+  bool fit = true;
+};
+void PlaceModel(ModelData& model, Placing placing);
 
 // What OpenGL draws: per vertex a position, a unit normal and texture coordinates, and three
 // vertex indices a face. A vertex of the file is split only where the corners that use it need

@@ -250,12 +250,19 @@ void DrawFrom(const Source& source, const MeshLooks& looks, const DrawSettings& 
 MeshGl::MeshGl() = default;
 MeshGl::~MeshGl() = default;
 
-void MeshGl::Load(ModelData model, bool smooth) {
+void MeshGl::Load(ModelData model, Placing placing, bool smooth) {
   if (auto* inDriver = std::get_if<BufferObjects>(&state_)) retired_ = inDriver->names;
   state_ = Released{};  // a build of the model before is waited for and dropped
   faceCount_ = model.FaceCount();
   hasUvs_ = !model.uvs.empty() && model.uvs.size() == model.VertexCount() * 2;
-  state_ = Waiting{std::move(model), smooth};
+  // Placing needs no looks: it runs while the caller goes on (a texture is read, the stand-in
+  // drawn) until the arrays' build takes the model.
+  std::future<ModelData> placed =
+      std::async(std::launch::async, [model = std::move(model), placing]() mutable {
+        PlaceModel(model, placing);
+        return std::move(model);
+      });
+  state_ = Waiting{std::move(placed), smooth};
 }
 
 void MeshGl::StartBuilding(const MeshLooks& looks) {
@@ -265,12 +272,13 @@ void MeshGl::StartBuilding(const MeshLooks& looks) {
   const NormalsFor use = looks.reflection ? NormalsFor::Reflection : NormalsFor::Lighting;
   std::future<MeshArrays> arrays = std::async(
       std::launch::async,
-      [model = std::move(waiting->model), smooth = waiting->smooth, use, feed]() mutable {
+      [placed = std::move(waiting->placed), smooth = waiting->smooth, use, feed]() mutable {
         struct Ended {
           ArraysFeed& feed;
           ~Ended() { feed.End(); }
         } ended{*feed};
-        return BuildMeshArrays(std::move(model), smooth, feed.get(), use);
+        return BuildMeshArrays(placed.valid() ? placed.get() : ModelData{}, smooth, feed.get(),
+                               use);
       });
   state_ = Building{std::move(arrays), std::move(feed)};
 }

@@ -64,8 +64,9 @@ class MeshGl {
   MeshGl& operator=(const MeshGl&) = delete;
 
   // Takes a newly read model in place of the one before (a build of that one is waited for and
-  // dropped; its buffer objects are given back at the next draw).
-  void Load(ModelData model, bool smooth);
+  // dropped; its buffer objects are given back at the next draw), and starts placing it on a
+  // thread of its own.
+  void Load(ModelData model, Placing placing, bool smooth);
   std::size_t FaceCount() const { return faceCount_; }
   // Starts building the arrays on a thread of their own, unless they are built or being built.
   // They are built for `looks` as they are then: a flat model's arrays share its vertices unless
@@ -84,9 +85,9 @@ class MeshGl {
   void Release(const BufferFunctions* buffers);
 
  private:
-  // Loaded, its arrays not started (a new mesh: an empty model).
+  // Loaded and being placed, its arrays not started (a new mesh: no model).
   struct Waiting {
-    ModelData model;
+    std::future<ModelData> placed;
     bool smooth;
   };
   struct Building {

@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   for (std::uint32_t index : model.indices)
     if (index >= model.VertexCount()) std::abort();
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   const std::size_t faces = model.FaceCount();
   const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
   if (arrays.FaceCount() != faces || arrays.normals.size() != arrays.positions.size() ||

@@ -28,8 +28,7 @@ inline void CheckModel(ModelData model, std::size_t size, bool instanced = false
   for (std::uint32_t index : model.indices)
     for (int k = 0; k < 3; ++k)
       if (!std::isfinite(model.positions[index * 3 + k])) std::abort();
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   const std::size_t faces = model.FaceCount();
   const MeshArrays arrays = BuildMeshArrays(std::move(model), true);
   // A few bytes of text make a vertex, so the arrays may be many times the file, but no more.

@@ -124,14 +124,12 @@ Corners Build(const ModelData& model, bool smooth) {
 // A model as the mesh has it before drawing: read, left-handed, centred and fitted.
 ModelData Prepared(const tools::Bytes& file) {
   ModelData model = Read3ds(file);
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   return model;
 }
 ModelData PreparedFile(const std::string& path) {
   ModelData model = ReadModelFile(path);
-  ToLeftHanded(model);
-  CentreAndFit(model, true);
+  PlaceModel(model, {});
   return model;
 }
 
@@ -489,26 +487,38 @@ TEST(Threads, FollowTheProcessorsTheProcessMayUse) {
   EXPECT_EQ(threads, 1u);
 }
 
-TEST(CentreAndFit, CentresOnTheBoxAndFitsTheFarthestVertex) {
-  ModelData model;
-  model.positions = {10, 0, 0, 30, 0, 0, 20, 40, 0};
-  CentreAndFit(model, true);
-  EXPECT_FLOAT_EQ(model.positions[0], -kStandardRadius * 10 / std::hypot(10.0f, 20.0f));
-  EXPECT_FLOAT_EQ(model.positions[7], kStandardRadius * 20 / std::hypot(10.0f, 20.0f));
-  ModelData one;
-  one.positions = {5, 5, 5};
-  CentreAndFit(one, true);  // no size: centred, not scaled
-  EXPECT_EQ(one.positions, (std::vector<float>{0, 0, 0}));
+TEST(PlaceModel, CentresOnTheMirroredBoxAndFitsTheFarthestVertex) {
+  const auto placed = [](std::vector<float> positions, Placing placing) {
+    ModelData model;
+    model.positions.assign(positions.begin(), positions.end());
+    PlaceModel(model, placing);
+    return std::vector<float>(model.positions.begin(), model.positions.end());
+  };
+  // Mirrored, the box's centre is (20, -20, 0); the farthest vertex lies hypot(10, 20) from it.
+  const std::vector<float> triangle = {10, 0, 0, 30, 0, 0, 20, 40, 0};
+  const float fit = kStandardRadius / std::hypot(10.0f, 20.0f);
+  const std::vector<float> fitted = placed(triangle, {});
+  EXPECT_FLOAT_EQ(fitted[0], -10 * fit);
+  EXPECT_FLOAT_EQ(fitted[7], -20 * fit);
+  EXPECT_EQ(placed(triangle, {.centre = true, .fit = false}),
+            (std::vector<float>{-10, 20, 0, 10, 20, 0, 0, -20, 0}));
+  EXPECT_EQ(placed(triangle, {.centre = false, .fit = false}),
+            (std::vector<float>{10, 0, 0, 30, 0, 0, 20, -40, 0}));
+  // No size: centred, not scaled.
+  EXPECT_EQ(placed({5, 5, 5}, {}), (std::vector<float>{0, 0, 0}));
 }
 
-TEST(ToLeftHanded, MirrorsYAndKeepsFacesOutward) {
+TEST(PlaceModel, MirrorsYAndKeepsFacesOutward) {
   ModelData model;
   model.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  model.normals = {0, 1, 0, 0, 1, 0, 0, 1, 0};
   model.indices = {0, 1, 2};  // counter-clockwise about +z
-  ToLeftHanded(model);
+  PlaceModel(model, {.centre = false, .fit = false});
   EXPECT_EQ(model.positions, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, -1, 0}));
+  EXPECT_EQ(model.normals, (std::vector<float>{0, -1, 0, 0, -1, 0, 0, -1, 0}));
   EXPECT_EQ(model.indices, (std::vector<std::uint32_t>{0, 2, 1}));
   // The normal by the winding still points along +z.
+  model.normals.clear();
   const Corners arrays = Expand(BuildMeshArrays(std::move(model), false));
   EXPECT_NEAR(arrays.normals[2], 1.0f, 1e-6);
 }
