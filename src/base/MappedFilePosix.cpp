@@ -38,8 +38,9 @@ std::unique_ptr<MappedFile> Map(const char* path, std::size_t maxBytes, bool* to
   }
   const auto size = static_cast<std::size_t>(file.Size());
   if (size == 0) return std::make_unique<PosixMappedFile>(nullptr, 0);
-  // Read from start to end: populate the mapping at once.
-  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.Descriptor(), 0);
+  // Not populated at once: the readers' threads fault their own parts of it in side by side,
+  // sooner than one thread could map the whole file before them.
+  void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
   if (data == MAP_FAILED) return nullptr;
   return std::make_unique<PosixMappedFile>(data, size);
 }
