@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "base/MappedFile.h"
 #include "base/SystemMemory.h"
@@ -40,6 +42,18 @@ std::unique_ptr<MappedFile> OpenModel(std::string_view path, ModelError& error) 
   auto file = MappedFile::Open(path, kMaxModelFileBytes, &tooLarge);
   error = file ? ModelError::None : tooLarge ? ModelError::FileTooLarge : ModelError::NoFile;
   return file;
+}
+
+// Lets go of a read file. Unmapping a large one tears down the tables of all its pages, some
+// milliseconds that the load need not wait for: that is done on a thread of its own.
+void LetGo(std::unique_ptr<MappedFile> file) {
+  constexpr std::size_t kAside = 16 << 20;
+  if (file->Bytes().size() < kAside) return;
+  try {
+    std::thread([file = std::move(file)] {}).detach();
+  } catch (const std::system_error&) {
+    // No thread: it is unmapped here.
+  }
 }
 
 }  // namespace
@@ -109,8 +123,11 @@ ModelData ReadModel(std::span<const std::uint8_t> bytes, std::string_view folder
 
 ModelData ReadModelFile(std::string_view path) {
   ModelError error;
-  const auto file = OpenModel(path, error);
-  if (file) return ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget());
+  if (auto file = OpenModel(path, error)) {
+    ModelData model = ReadModel(file->Bytes(), FolderOf(path), ModelMemoryBudget());
+    LetGo(std::move(file));
+    return model;
+  }
   ModelData model;
   if (error == ModelError::FileTooLarge) {
     model.problem = "over ";
