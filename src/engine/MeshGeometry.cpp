@@ -806,13 +806,16 @@ void PlaceModel(ModelData& model, Placing placing) {
     const float first[3] = {p[0], -p[1], p[2]};
     std::vector<Box> boxes(threads,
                            Box{{first[0], first[1], first[2]}, {first[0], first[1], first[2]}});
+    // Each thread's box and radius are its own until it ends: kept in the thread's registers,
+    // not in lists that the threads share lines of the cache in.
     InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
-      Box& box = boxes[part];
+      Box box = boxes[part];
       for (std::size_t v = begin; v < end; ++v)
         for (int k = 0; k < 3; ++k) {
           box.low[k] = std::min(box.low[k], kMirror[k] * p[v * 3 + k]);
           box.high[k] = std::max(box.high[k], kMirror[k] * p[v * 3 + k]);
         }
+      boxes[part] = box;
     });
     Box box = boxes[0];
     for (const Box& b : boxes)
@@ -824,14 +827,16 @@ void PlaceModel(ModelData& model, Placing placing) {
     for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.low[k]) + box.high[k]) / 2;
     std::vector<double> radii2(threads, 0.0);
     InParallel(vertices, threads, [&](std::size_t begin, std::size_t end, std::size_t part) {
+      double farthest = 0;
       for (std::size_t v = begin; v < end; ++v) {
         double d2 = 0;
         for (int k = 0; k < 3; ++k) {
           const double d = kMirror[k] * p[v * 3 + k] - centre[k];
           d2 += d * d;
         }
-        radii2[part] = std::max(radii2[part], d2);
+        farthest = std::max(farthest, d2);
       }
+      radii2[part] = farthest;
     });
     const double radius = std::sqrt(*std::max_element(radii2.begin(), radii2.end()));
     if (placing.fit && radius > 0) factor = kStandardRadius / radius;
