@@ -1,4 +1,4 @@
-// A mesh's life in OpenGL: its arrays built on a thread of their own from the model as read,
+// A mesh's life in OpenGL: the model as read placed and its arrays built on threads of their own,
 // drawn from memory at their first frame (slice by slice while the build still runs), and from
 // the frame after in the driver's buffer objects where it has them; and the drawing of a mesh
 // in its placement and looks.
