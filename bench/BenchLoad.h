@@ -318,13 +318,13 @@ inline std::vector<int> SizesFrom(int argc, char** argv) {
 }
 
 // One table: each file with each loader, "ours" and "floor" first, the loaders taking turns
-// (so each sees the same machine), the best of three runs each; ours against the floor and each
+// (so each sees the same machine), the best of five runs each; ours against the floor and each
 // peer; then how each loader's time grows from 10 MB to the largest file of each kind (1.00: in
 // proportion to the file). `loaders(kind)` names the peers for a kind of file.
 template <typename Loaders>
 void Table(const char* self, const char* title, const std::vector<BenchFile>& files,
            Loaders loaders) {
-  constexpr int kRuns = 3;
+  constexpr int kRuns = 5;
   std::printf("\n%s (best of %d, taking turns, each load in its own process)\n", title, kRuns);
   std::printf("%-30s %-11s %9s %8s %8s %9s %8s %8s\n", "file", "loader", "ms", "MB/s", "peak MB",
               "faces", "ours/it", "mem o/it");
