@@ -16,6 +16,7 @@
 #include "engine/MeshGl.h"
 #include "engine/SceneState.h"
 #include "engine/Textures.h"
+#include "engine/WarmHeap.h"
 #include "engine/models/ModelFile.h"
 
 namespace kordava {
@@ -272,9 +273,14 @@ void Scene3D::DrawScene(std::int16_t) {
   s.textures.Upload();
   // While a new model's arrays are still being built, a triangle of no area (so filled, never
   // outlined) drawn in its place and state has the driver make its programs for that state
-  // meanwhile (a software renderer compiles them at their first draw, for some milliseconds).
+  // meanwhile (a software renderer compiles them at their first draw, for some milliseconds),
+  // and the heap is made ready for the memory the driver takes to draw them.
+  std::size_t firstFaces = 0;
+  for (const auto& mesh : s.meshes) firstFaces += mesh->data_->gl.FacesToDrawFirst();
+  WarmHeap warm(WarmHeap::BytesForFaces(firstFaces));
   for (const auto& mesh : s.meshes)
     mesh->data_->gl.DrawStandInWhileBuilding(mesh->data_->looks, s.Settings());
+  warm.Hand();
   for (const EngineState::Target& target : s.targets)
     if (s.Enter(target)) s.DrawAreas();
 }

@@ -68,6 +68,12 @@ class MeshGl {
   // thread of its own.
   void Load(ModelData model, Placing placing, bool smooth);
   std::size_t FaceCount() const { return faceCount_; }
+  // The faces the mesh's next draw draws for the first time: its model's, until they are drawn.
+  std::size_t FacesToDrawFirst() const {
+    return std::holds_alternative<Waiting>(state_) || std::holds_alternative<Building>(state_)
+               ? faceCount_
+               : 0;
+  }
   // Starts building the arrays on a thread of their own, unless they are built or being built.
   // They are built for `looks` as they are then: a flat model's arrays share its vertices unless
   // the looks show a reflection, which reads each corner's normal.

@@ -55,11 +55,12 @@ inline void LowerTo(std::uint32_t& slot, std::uint32_t value) {
 // A kind of work, by how much of it is worth a thread of its own: starting a thread costs about as
 // much as preparing ten thousand faces for drawing, and the other kinds are measured against that.
 enum class Work : std::size_t {
-  kFaces = 10000,         // faces given normals and split corners
-  kVertices = 160000,     // vertices moved, turned or measured, indices swapped
-  kStlFacets = 40000,     // binary STL facets read
-  kGltfItems = 50000,     // glTF vertices or triangles placed into the model's lists
-  kObjBytes = 512 << 10,  // bytes of OBJ text read
+  kFaces = 10000,           // faces given normals and split corners
+  kVertices = 160000,       // vertices moved, turned or measured, indices swapped
+  kStlFacets = 40000,       // binary STL facets read
+  kGltfItems = 50000,       // glTF vertices or triangles placed into the model's lists
+  kObjBytes = 512 << 10,    // bytes of OBJ text read
+  kTouchedBytes = 8 << 20,  // bytes of fresh memory touched a page at a time
 };
 
 // Threads for `amount` of work of a kind: as many as the process may run side by side, up to

@@ -2,18 +2,22 @@
 // bounds, centring, handedness and rotations.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Writer3ds.h"
 #include "engine/MeshGeometry.h"
 #include "engine/Parallel.h"
+#include "engine/WarmHeap.h"
 #include "engine/models/Model3ds.h"
 #include "engine/models/ModelFile.h"
 
@@ -485,6 +489,35 @@ TEST(Threads, FollowTheProcessorsTheProcessMayUse) {
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
   EXPECT_EQ(onOne, 1u);
   EXPECT_EQ(threads, 1u);
+}
+
+// Memory made ready in the heap goes back whole (the sanitizer's leak check sees to that), and
+// where the heap is the C library's, the small pieces taken next use its touched pages rather
+// than fresh ones, which the drawing thread would fault in one by one.
+TEST(WarmHeap, LeavesTouchedPagesForTheNextSmallPieces) {
+  constexpr std::size_t kBytes = 16 << 20, kPiece = 16 << 10;
+  const auto faultsTaking = [&](std::size_t warmed) {
+    ReturnFreedMemory();
+    WarmHeap warm(warmed);
+    warm.Hand();
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    std::vector<char*> pieces;
+    for (std::size_t i = 0; i < kBytes / 2 / kPiece; ++i) {
+      pieces.push_back(static_cast<char*>(std::malloc(kPiece)));
+      std::memset(pieces.back(), 1, kPiece);
+    }
+    getrusage(RUSAGE_THREAD, &after);
+    for (char* piece : pieces) std::free(piece);
+    return after.ru_minflt - before.ru_minflt;
+  };
+  const long cold = faultsTaking(0), warm = faultsTaking(kBytes);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  EXPECT_GT(cold, 1000);  // 8 MB of fresh pages
+  EXPECT_LT(warm, cold / 10);
+#else
+  (void)cold, (void)warm;
+#endif
 }
 
 TEST(PlaceModel, CentresOnTheMirroredBoxAndFitsTheFarthestVertex) {
