@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/SystemMemory.h"
 #include "engine/Parallel.h"
 
 namespace kordava {
@@ -27,6 +28,8 @@ std::size_t WarmHeap::BytesForFaces(std::size_t faces) {
 #if defined(__GLIBC__)
 
 WarmHeap::WarmHeap(std::size_t bytes) {
+  // With one processor there is no other to touch them while the drawing thread works.
+  if (ProcessorsAvailable() < 2) return;
   pieces_.reserve(bytes / kPiece);
   for (std::size_t i = 0; i < bytes / kPiece; ++i) {
     void* piece = std::malloc(kPiece);

@@ -20,7 +20,7 @@ class WarmHeap {
 
   // Takes `bytes` from the calling thread's heap, in pieces small enough to come from the heap
   // itself, and starts touching them on threads of their own. Where the heap is not the GNU C
-  // library's, nothing is done.
+  // library's, or the process has one processor, nothing is done.
   explicit WarmHeap(std::size_t bytes);
   // Waits for the touching and gives the pieces back to the heap but for the last, which is kept
   // until this ends: the heap then keeps the others for the next allocations rather than hand

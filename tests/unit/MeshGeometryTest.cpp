@@ -514,7 +514,7 @@ TEST(WarmHeap, LeavesTouchedPagesForTheNextSmallPieces) {
   const long cold = faultsTaking(0), warm = faultsTaking(kBytes);
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
   EXPECT_GT(cold, 1000);  // 8 MB of fresh pages
-  EXPECT_LT(warm, cold / 10);
+  if (ProcessorsAvailable() > 1) EXPECT_LT(warm, cold / 10);
 #else
   (void)cold, (void)warm;
 #endif
