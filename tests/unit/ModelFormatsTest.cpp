@@ -189,6 +189,8 @@ TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
       {"no last line break", "1   2 3 4", 2, 5},
       {"slashes", "1/1 2/1 3/1 4/1\n", 2, 4},
       {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
+      // A corner in every second byte: eight begin in each sixteen.
+      {"a face of one-byte corners", "1 2 3 4 5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5\n", 18, 5},
   };
   for (const Case& c : cases)
     for (int shift = 0; shift <= 16; ++shift)

@@ -68,6 +68,18 @@ __m128i Sixteen(const char* p) {
 unsigned LanesEqual(__m128i bytes, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
 }
+// The lanes set in a mask of sixteen: the instruction where the processor has one, else the
+// bits summed in pairs, fours and eights (std::popcount would call a library routine).
+unsigned LaneCount(unsigned lanes) {
+#if defined(__POPCNT__)
+  return static_cast<unsigned>(std::popcount(lanes));
+#else
+  lanes -= (lanes >> 1) & 0x5555;
+  lanes = (lanes & 0x3333) + ((lanes >> 2) & 0x3333);
+  lanes = (lanes + (lanes >> 4)) & 0x0F0F;
+  return (lanes + (lanes >> 8)) & 0x1F;
+#endif
+}
 #endif
 
 // Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
@@ -147,7 +159,7 @@ std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
     const unsigned words = ~(controls | LanesEqual(bytes, ' ')) & 0xFFFF;
     const unsigned before = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFF;
     const unsigned starts = words & ~((words << 1) | in) & before;
-    n += static_cast<std::size_t>(std::popcount(starts));
+    n += LaneCount(starts);
     tuples = tuples || (LanesEqual(bytes, '/') & before) != 0;
     if (breaks) {
       p += std::countr_zero(breaks);
