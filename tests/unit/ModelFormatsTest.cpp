@@ -268,6 +268,55 @@ TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
   EXPECT_TRUE(std::isnan(model.normals[model.indices[0] * 3]));
 }
 
+TEST(ReadObj, EachCornerHasTheTextureCoordinatesAndNormalItNames) {
+  // Texture coordinate k is (k, 10 + k), but the third is not finite in u (0) and the fourth gives
+  // only u; normal k points along x, k long. Each case lists its six corners' u, v and normal x.
+  const std::string lists =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 1 11\nvt 2 12\nvt nan 13\nvt 4\n"
+      "vn 1 0 0\nvn 2 0 0\nvn 3 0 0\nvn 4 0 0\n";
+  struct Case {
+    const char* name;
+    std::string faces;
+    std::vector<float> us, vs, normalXs;
+  };
+  const std::vector<Case> cases = {
+      {"each vertex's own numbers",
+       "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n",
+       {1, 2, 0, 1, 0, 4},
+       {11, 12, 13, 11, 13, 0},
+       {1, 2, 3, 1, 3, 4}},
+      {"one pair a vertex, of other numbers",
+       "f 1/4/2 2/3/1 3/2/4\nf 1/4/2 3/2/4 4/1/3\n",
+       {4, 0, 2, 4, 2, 1},
+       {0, 13, 12, 0, 12, 11},
+       {2, 1, 4, 2, 4, 3}},
+      {"the texture coordinates of their own numbers, the normals not",
+       "f 1/1/2 2/2/1 3/3/3\nf 1/1/2 3/3/3 4/4/4\n",
+       {1, 2, 0, 1, 0, 4},
+       {11, 12, 13, 11, 13, 0},
+       {2, 1, 3, 2, 3, 4}},
+      {"a vertex used with two pairs",
+       "f 1/1/1 2/2/2 3/3/3\nf 1/2/1 3/3/3 4/4/4\n",
+       {1, 2, 0, 2, 0, 4},
+       {11, 12, 13, 12, 13, 0},
+       {1, 2, 3, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = Read(lists + c.faces);
+    ASSERT_EQ(model.FaceCount(), 2u);
+    std::vector<float> us, vs, normalXs;
+    for (const std::uint32_t v : model.indices) {
+      us.push_back(model.uvs[v * 2]);
+      vs.push_back(model.uvs[v * 2 + 1]);
+      normalXs.push_back(model.normals[v * 3]);
+    }
+    EXPECT_EQ(us, c.us);
+    EXPECT_EQ(vs, c.vs);
+    EXPECT_EQ(normalXs, c.normalXs);
+  }
+}
+
 TEST(ReadObj, TheFilesNormalsAreDrawnWhereItGivesThem) {
   // A square folded along its diagonal: the file gives the first triangle's corners a normal
   // along +x (Y up); the second has none and no group, so it is flat.

@@ -325,9 +325,7 @@ void Floats(Cursor& line, float* to, int count) {
 // keeps where every vertex is used (the model's vertices then being the file's, in its order).
 struct FileLists {
   FileLists(const Scan& total, std::uint32_t* modelIndices)
-      : vt(total.vt * 2),
-        vn(total.vn * 3),
-        ownCorners(modelIndices ? 0 : total.corners),
+      : ownCorners(modelIndices ? 0 : total.corners),
         corners(modelIndices ? modelIndices : ownCorners.data()),
         triangles(total.corners == total.polygons * 3),
         ends(triangles ? 0 : total.polygons),
@@ -335,11 +333,13 @@ struct FileLists {
         pairs(total.tuples ? total.v : 0),
         cornerPairs(total.tuples ? total.corners : 0) {
     ResizeUnwritten(v, total.v * 3);
+    ResizeUnwritten(vt, total.vt * 2);
+    ResizeUnwritten(vn, total.vn * 3);
     if (total.grouped) ResizeUnwritten(groups, total.polygons);
   }
-  // The positions, which become the model's where every vertex is used.
-  FillList<float> v;
-  ScratchList<float> vt, vn;
+  // The positions, texture coordinates (each finite) and normals, which become the model's
+  // where every vertex is used and, for the other two, its corners name those of its own number.
+  FillList<float> v, vt, vn;
   ScratchList<std::uint32_t> ownCorners;
   std::uint32_t* corners;  // each corner's vertex (kBad first in a dropped polygon)
   // Each polygon's end (past its last corner) unless every one is a triangle, and its smoothing
@@ -455,7 +455,9 @@ PartRead Read(const char* p, const char* end, Scan before, const Scan& total, Fi
       case Statement::Uv: {
         float* uv = lists.vt.data() + before.vt++ * 2;
         Floats(line, uv, 2);
-        if (std::isnan(uv[1])) uv[1] = 0;  // a texture coordinate may give only u
+        // What is not a finite number, or missing after u, is 0.
+        for (int k = 0; k < 2; ++k)
+          if (!std::isfinite(uv[k])) uv[k] = 0;
         break;
       }
       case Statement::Normal:
@@ -706,14 +708,12 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
 }
 
 // A model vertex's values from its corner (those it is given places for): its texture
-// coordinates 0 where it has none or they are not finite, its normal NaN where it has none.
+// coordinates 0 where it has none, its normal NaN where it has none.
 void PutVertex(const FileLists& lists, const Corner& c, float* position, float* uv, float* normal) {
   if (position) std::memcpy(position, lists.Position(c.v), 3 * sizeof(float));
   if (uv) {
     const float none[2] = {0, 0};
-    const float* t = c.vt == kNone ? none : &lists.vt[std::size_t{c.vt} * 2];
-    uv[0] = std::isfinite(t[0]) ? t[0] : 0.0f;
-    uv[1] = std::isfinite(t[1]) ? t[1] : 0.0f;
+    std::memcpy(uv, c.vt == kNone ? none : &lists.vt[std::size_t{c.vt} * 2], 2 * sizeof(float));
   }
   if (normal) {
     const float none[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
@@ -762,14 +762,19 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
 }
 
 // The model's lists of `vertices` and `triangles`, left unwritten for the threads that fill them
-// (and so first touch their pages side by side): the positions unless the file's are kept, and
-// the indices unless they hold the corners.
+// (and so first touch their pages side by side), but for those that are the file's already and
+// indices that hold the corners.
 void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total) {
   if (model.positions.empty()) ResizeUnwritten(model.positions, vertices * 3);
-  if (total.vt > 0) ResizeUnwritten(model.uvs, vertices * 2);
-  if (total.vn > 0) ResizeUnwritten(model.normals, vertices * 3);
+  if (total.vt > 0 && model.uvs.empty()) ResizeUnwritten(model.uvs, vertices * 2);
+  if (total.vn > 0 && model.normals.empty()) ResizeUnwritten(model.normals, vertices * 3);
   if (model.indices.empty()) ResizeUnwritten(model.indices, triangles * 3);
 }
+
+// Which of the model's vertex lists the join writes; the others are the file's.
+struct Written {
+  bool positions, uvs, normals;
+};
 
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, in the
 // order of the file's vertices (those no kept polygon uses left out; one used with several pairs
@@ -800,16 +805,16 @@ struct Join {
                  });
   }
 
-  // The model vertices of the used file vertices in [from, to), numbered from `id` on, their
-  // positions too unless the file's are kept; `vertexOf`, where there is one, gets their numbers.
-  void NumberVertices(std::size_t from, std::size_t to, std::uint32_t id, bool positions,
+  // The model vertices of the used file vertices in [from, to), numbered from `id` on, with the
+  // lists `written`; `vertexOf`, where there is one, gets their numbers.
+  void NumberVertices(std::size_t from, std::size_t to, std::uint32_t id, Written written,
                       std::uint32_t* vertexOf) const {
-    float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
-    float* normals = model.normals.empty() ? nullptr : model.normals.data();
+    float* uvs = written.uvs && !model.uvs.empty() ? model.uvs.data() : nullptr;
+    float* normals = written.normals && !model.normals.empty() ? model.normals.data() : nullptr;
     for (auto v = static_cast<std::uint32_t>(from); v < to; ++v) {
       if (!lists.used[v]) continue;
       PutVertex(lists, lists.OfVertex(v),
-                positions ? &model.positions[std::size_t{id} * 3] : nullptr,
+                written.positions ? &model.positions[std::size_t{id} * 3] : nullptr,
                 uvs ? uvs + std::size_t{id} * 2 : nullptr,
                 normals ? normals + std::size_t{id} * 3 : nullptr);
       if (vertexOf) vertexOf[v] = id;
@@ -817,8 +822,8 @@ struct Join {
     }
   }
 
-  // The part's triangles and their groups from `index` and `smoothing` on, which are left past
-  // them; `vertexOf(c)` numbers the corners.
+  // The part's triangles and their groups (where `smoothing` is given) from `index` and
+  // `smoothing` on, which are left past them; `vertexOf(c)` numbers the corners.
   template <typename VertexOf>
   void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
                      std::uint32_t*& smoothing) const {
@@ -827,7 +832,8 @@ struct Join {
                  [&](std::size_t p, const std::uint32_t* cut) {
                    std::uint32_t* start = index;
                    index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
-                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
+                   if (smoothing)
+                     smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
                  });
   }
 
@@ -835,7 +841,8 @@ struct Join {
   // by `vertexOf`, or its own number where there is none.
   void WriteTriangles(std::size_t part, std::size_t triangle, const std::uint32_t* vertexOf) const {
     std::uint32_t* index = model.indices.data() + triangle * 3;
-    std::uint32_t* smoothing = model.smoothing.data() + triangle;
+    std::uint32_t* smoothing =
+        model.smoothing.empty() ? nullptr : model.smoothing.data() + triangle;
     if (vertexOf)
       PartTriangles(
           part, [&](std::uint32_t c) { return vertexOf[lists.corners[c]]; }, index, smoothing);
@@ -874,9 +881,9 @@ void Join::InOrder(std::size_t triangles) const {
   // Indices that hold the corners are written over from the start: a triangle never lands past
   // its corners, which are read first.
   if (model.indices.empty()) ResizeInLargePages(model.indices, triangles * 3);
-  ResizeInLargePages(model.smoothing, triangles);
+  if (total.grouped) ResizeInLargePages(model.smoothing, triangles);
   std::uint32_t* index = model.indices.data();
-  std::uint32_t* smoothing = model.smoothing.data();
+  std::uint32_t* smoothing = model.smoothing.empty() ? nullptr : model.smoothing.data();
   for (std::size_t part = 0; part < marked.size(); ++part)
     PartTriangles(part, vertexOf, index, smoothing);
   model.indices.resize(triangles * 3);
@@ -929,28 +936,38 @@ void JoinPolygons(const Join& join) {
   });
   for (std::size_t part = 0; part < parts; ++part) ids[part + 1] += ids[part];
   const bool allUsed = ids[parts] == vertices;
-  ScratchList<std::uint32_t> vertexOf(allUsed ? 0 : vertices);
+  // Where every vertex is used, the file's positions are the model's; so are its texture
+  // coordinates or normals, one a vertex, where each vertex's corners name those of its number.
+  Written written{!allUsed, true, true};
+  const auto ownNumbers = [&](int shift, std::size_t count) {
+    if (!allUsed || count != vertices || lists.pairs.size() == 0) return false;
+    std::atomic<bool> own{true};
+    InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      for (std::size_t v = from; v < to && own.load(std::memory_order_relaxed); ++v)
+        if (static_cast<std::uint32_t>(lists.pairs[v] >> shift) != v) own = false;
+    });
+    return own.load();
+  };
+  written.uvs = !ownNumbers(32, join.total.vt);
+  written.normals = !ownNumbers(0, join.total.vn);
   if (allUsed) model.positions = std::move(lists.v);
+  if (!written.uvs) model.uvs = std::move(lists.vt);
+  if (!written.normals) model.normals = std::move(lists.vn);
+  ScratchList<std::uint32_t> vertexOf(allUsed ? 0 : vertices);
   SizeModel(model, ids[parts], triangles[parts], join.total);
-  InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t part) {
-    join.NumberVertices(from, to, ids[part], !allUsed, allUsed ? nullptr : vertexOf.data());
-  });
+  if (!allUsed || (written.uvs && join.total.vt > 0) || (written.normals && join.total.vn > 0))
+    InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t part) {
+      join.NumberVertices(from, to, ids[part], written, allUsed ? nullptr : vertexOf.data());
+    });
   const bool inPlace = lists.corners == model.indices.data();
   const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
                                    [](const Marked& m) { return m.dropped != SIZE_MAX; });
   if (inPlace && !dropped && allUsed) {
     // The triangles as read, each polygon one.
-    if (lists.groups.size()) {
-      model.smoothing = std::move(lists.groups);
-    } else {
-      ResizeUnwritten(model.smoothing, triangles[parts]);
-      InParallel(triangles[parts], parts, [&](std::size_t from, std::size_t to, std::size_t) {
-        std::fill(model.smoothing.data() + from, model.smoothing.data() + to, 0u);
-      });
-    }
+    if (join.total.grouped) model.smoothing = std::move(lists.groups);
     return;
   }
-  ResizeUnwritten(model.smoothing, triangles[parts]);
+  if (join.total.grouped) ResizeUnwritten(model.smoothing, triangles[parts]);
   // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
   // writes where the part before it reads: then the parts go one after another.
   InParallel(parts, inPlace && dropped ? 1 : parts,
