@@ -110,6 +110,16 @@ enum class Statement { Vertex, Uv, Normal, Face, Smoothing, Other };
 
 // The statement the line at `p` begins with; `p` is left after its first word.
 Statement StatementAt(const char*& p, const char* end) {
+  // Nearly every line begins with its statement and a space, told apart by its first bytes.
+  if (end - p >= 3) {
+    if (p[1] == ' ') {
+      if (p[0] == 'v') return ++p, Statement::Vertex;
+      if (p[0] == 'f') return ++p, Statement::Face;
+    } else if (p[0] == 'v' && p[2] == ' ') {
+      if (p[1] == 't') return p += 2, Statement::Uv;
+      if (p[1] == 'n') return p += 2, Statement::Normal;
+    }
+  }
   while (p != end && IsSpace(*p)) ++p;
   const char* word = p;
   while (!EndsWord(p, end)) ++p;
