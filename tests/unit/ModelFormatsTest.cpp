@@ -454,7 +454,8 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
 TEST(ReadObj, VerticesComeInTheFilesOrder) {
   // Vertex k is at x = k, texture coordinate k at u = k - 1; each case lists the model's vertices
   // by their x (and, where given, their u). Unused vertices are left out; a vertex used with two
-  // pairs is two, in the order its corners first use them.
+  // pairs is two, in the order its corners first use them; a triangle soup's (every corner a
+  // vertex of its own) are in its corners' order.
   const std::string v = "v 1 0 0\nv 2 0 0\nv 3 0 1\nv 4 1 0\nv 5 1 1\nvt 0 0\nvt 1 1\n";
   struct Case {
     const char* name;
@@ -469,11 +470,15 @@ TEST(ReadObj, VerticesComeInTheFilesOrder) {
        {1, 2, 3, 4, 5},
        {2, 0, 1, 1, 3, 2, 4, 0, 3}},
       {"an unused vertex left out", "f 3 1 2\nf 2 4 3\n", {1, 2, 3, 4}, {2, 0, 1, 1, 3, 2}},
-      {"a dropped face uses none", "f 5 4 9\nf 4 2 1\n", {1, 2, 4}, {2, 1, 0}},
+      {"a dropped face uses none", "f 5 4 9\nf 4 2 1\nf 1 2 4\n", {1, 2, 4}, {2, 1, 0, 0, 1, 2}},
       {"a face dropped for a point that is not finite uses none",
-       "v nan 0 0\nf 4 5 6\nf 5 4 1\n",
+       "v nan 0 0\nf 4 5 6\nf 5 4 1\nf 1 4 5\n",
        {1, 4, 5},
-       {2, 1, 0}},
+       {2, 1, 0, 0, 1, 2}},
+      {"a triangle soup in its corners' order, a dropped face between",
+       "v 6 1 1\nf 6 1 2\nf 1 2 9\nf 5 3 4\n",
+       {6, 1, 2, 5, 3, 4},
+       {0, 1, 2, 3, 4, 5}},
       {"every vertex used, a face between dropped",
        "f 1 2 3\nf 1 2 9\nf 3 4 5\n",
        {1, 2, 3, 4, 5},

@@ -789,11 +789,13 @@ struct Written {
 // Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, in the
 // order of the file's vertices (those no kept polygon uses left out; one used with several pairs
 // gives a vertex for each, in the order its corners first use them), and the polygons' triangles
-// in the file's order. Nearly every file uses each vertex with one pair: then the vertices are
-// numbered side by side over ranges of the file's (NumberVertices), and the triangles written
-// side by side over the parts' ranges of polygons (WriteTriangles). Where every vertex is used,
-// a model vertex is its file vertex: the positions are the file's list, and the corners read
-// into the model's indices stay as they are.
+// in the file's order. A triangle soup (every kept corner a vertex of its own) has its vertices
+// in its corners' order instead: each face's three are then its own and in its place, which is
+// how the mesh arrays tell a soup. Nearly every file uses each vertex with one pair: then the
+// vertices are numbered side by side over ranges of the file's (NumberVertices), and the
+// triangles written side by side over the parts' ranges of polygons (WriteTriangles). Where
+// every vertex is used, a model vertex is its file vertex: the positions are the file's list,
+// and the corners read into the model's indices stay as they are.
 struct Join {
   FileLists& lists;
   const Scan& total;
@@ -815,14 +817,27 @@ struct Join {
                  });
   }
 
-  // The model vertices of the used file vertices in [from, to), numbered from `id` on, with the
-  // lists `written`; `vertexOf`, where there is one, gets their numbers.
+  // In a soup, each kept corner's vertex numbered by the corner, from the part's first
+  // triangle `triangle` on.
+  void NumberCorners(std::size_t part, std::size_t triangle, std::uint32_t* vertexOf) const {
+    auto next = static_cast<std::uint32_t>(triangle * 3);
+    KeptPolygons(lists, From(part), To(part), marked[part],
+                 [&](std::size_t p, const std::uint32_t*) {
+                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.End(p); ++c)
+                     vertexOf[lists.corners[c]] = next++;
+                 });
+  }
+
+  // The model vertices of the used file vertices in [from, to), numbered from `id` on (or, in
+  // a soup, as `vertexOf` holds them), with the lists `written`; `vertexOf`, where there is one,
+  // gets their numbers.
   void NumberVertices(std::size_t from, std::size_t to, std::uint32_t id, Written written,
-                      std::uint32_t* vertexOf) const {
+                      std::uint32_t* vertexOf, bool soup) const {
     float* uvs = written.uvs && !model.uvs.empty() ? model.uvs.data() : nullptr;
     float* normals = written.normals && !model.normals.empty() ? model.normals.data() : nullptr;
     for (auto v = static_cast<std::uint32_t>(from); v < to; ++v) {
       if (!lists.used[v]) continue;
+      if (soup) id = vertexOf[v];
       PutVertex(lists, lists.OfVertex(v),
                 written.positions ? &model.positions[std::size_t{id} * 3] : nullptr,
                 uvs ? uvs + std::size_t{id} * 2 : nullptr,
@@ -945,7 +960,8 @@ void JoinPolygons(const Join& join) {
         std::count(lists.used.data() + from, lists.used.data() + to, std::uint8_t{1}));
   });
   for (std::size_t part = 0; part < parts; ++part) ids[part + 1] += ids[part];
-  const bool allUsed = ids[parts] == vertices;
+  const bool soup = lists.triangles && ids[parts] == triangles[parts] * 3;
+  const bool allUsed = ids[parts] == vertices && !soup;
   // Where every vertex is used, the file's positions are the model's; so are its texture
   // coordinates or normals, one a vertex, where each vertex's corners name those of its number.
   Written written{!allUsed, true, true};
@@ -964,10 +980,14 @@ void JoinPolygons(const Join& join) {
   if (!written.uvs) model.uvs = std::move(lists.vt);
   if (!written.normals) model.normals = std::move(lists.vn);
   ScratchList<std::uint32_t> vertexOf(allUsed ? 0 : vertices);
+  if (soup)
+    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+      join.NumberCorners(part, triangles[part], vertexOf.data());
+    });
   SizeModel(model, ids[parts], triangles[parts], join.total);
   if (!allUsed || (written.uvs && join.total.vt > 0) || (written.normals && join.total.vn > 0))
     InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t part) {
-      join.NumberVertices(from, to, ids[part], written, allUsed ? nullptr : vertexOf.data());
+      join.NumberVertices(from, to, ids[part], written, allUsed ? nullptr : vertexOf.data(), soup);
     });
   const bool inPlace = lists.corners == model.indices.data();
   const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
