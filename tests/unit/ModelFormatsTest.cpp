@@ -189,6 +189,8 @@ TEST(ReadObj, FaceCornersAreCountedWhereverTheLineBreakFalls) {
       {"no last line break", "1   2 3 4", 2, 5},
       {"slashes", "1/1 2/1 3/1 4/1\n", 2, 4},
       {"a face over several words", "1/1    2/1\t \t3/1          4/1    \r\n", 2, 4},
+      // A corner in every second byte: eight begin in each sixteen.
+      {"a face of one-byte corners", "1 2 3 4 5 1 2 3 4 5 1 2 3 4 5 1 2 3 4 5\n", 18, 5},
   };
   for (const Case& c : cases)
     for (int shift = 0; shift <= 16; ++shift)
@@ -252,15 +254,67 @@ TEST(ReadObj, DamagedFilesGiveTheirValidPolygons) {
 }
 
 TEST(ReadObj, SmoothingGroupsAndTheFilesNormals) {
-  const ModelData model = Read(
+  const std::string groups =
       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n"
-      "f 1 2 3\ns 1\nf 1 3 4\ns 2\nf 1 2 4\ns off\nf 2 3 4\ns 33\nf 1//1 2//1 3//1\n");
+      "f 1 2 3\ns 1\nf 1 3 4\ns 2\nf 1 2 4\ns off\nf 2 3 4\ns 33\nf 1";
+  // Without normals the triangles keep the corners and groups as read.
+  EXPECT_EQ(Read(groups + " 2 3\n").smoothing, (std::vector<std::uint32_t>{0, 1, 2, 0, 1}));
+  const ModelData model = Read(groups + "//1 2//1 3//1\n");
   EXPECT_EQ(model.smoothing, (std::vector<std::uint32_t>{0, 1, 2, 0, 1}));
   ASSERT_EQ(model.normals.size(), model.VertexCount() * 3);
   // The last face's corners have the file's normal (turned Z up); the others have none.
   const std::uint32_t last = model.indices.back();
   EXPECT_EQ(model.normals[last * 3 + 1], -1.0f);
   EXPECT_TRUE(std::isnan(model.normals[model.indices[0] * 3]));
+}
+
+TEST(ReadObj, EachCornerHasTheTextureCoordinatesAndNormalItNames) {
+  // Texture coordinate k is (k, 10 + k), but the third is not finite in u (0) and the fourth gives
+  // only u; normal k points along x, k long. Each case lists its six corners' u, v and normal x.
+  const std::string lists =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 1 11\nvt 2 12\nvt nan 13\nvt 4\n"
+      "vn 1 0 0\nvn 2 0 0\nvn 3 0 0\nvn 4 0 0\n";
+  struct Case {
+    const char* name;
+    std::string faces;
+    std::vector<float> us, vs, normalXs;
+  };
+  const std::vector<Case> cases = {
+      {"each vertex's own numbers",
+       "f 1/1/1 2/2/2 3/3/3\nf 1/1/1 3/3/3 4/4/4\n",
+       {1, 2, 0, 1, 0, 4},
+       {11, 12, 13, 11, 13, 0},
+       {1, 2, 3, 1, 3, 4}},
+      {"one pair a vertex, of other numbers",
+       "f 1/4/2 2/3/1 3/2/4\nf 1/4/2 3/2/4 4/1/3\n",
+       {4, 0, 2, 4, 2, 1},
+       {0, 13, 12, 0, 12, 11},
+       {2, 1, 4, 2, 4, 3}},
+      {"the texture coordinates of their own numbers, the normals not",
+       "f 1/1/2 2/2/1 3/3/3\nf 1/1/2 3/3/3 4/4/4\n",
+       {1, 2, 0, 1, 0, 4},
+       {11, 12, 13, 11, 13, 0},
+       {2, 1, 3, 2, 3, 4}},
+      {"a vertex used with two pairs",
+       "f 1/1/1 2/2/2 3/3/3\nf 1/2/1 3/3/3 4/4/4\n",
+       {1, 2, 0, 2, 0, 4},
+       {11, 12, 13, 12, 13, 0},
+       {1, 2, 3, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ModelData model = Read(lists + c.faces);
+    ASSERT_EQ(model.FaceCount(), 2u);
+    std::vector<float> us, vs, normalXs;
+    for (const std::uint32_t v : model.indices) {
+      us.push_back(model.uvs[v * 2]);
+      vs.push_back(model.uvs[v * 2 + 1]);
+      normalXs.push_back(model.normals[v * 3]);
+    }
+    EXPECT_EQ(us, c.us);
+    EXPECT_EQ(vs, c.vs);
+    EXPECT_EQ(normalXs, c.normalXs);
+  }
 }
 
 TEST(ReadObj, TheFilesNormalsAreDrawnWhereItGivesThem) {
@@ -397,34 +451,56 @@ TEST(ReadObj, TheModelDoesNotDependOnThePartsReadSideBySide) {
   }
 }
 
-TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
-  // Vertex k is at x = k; each case lists the file vertices in the model's order.
+TEST(ReadObj, VerticesComeInTheFilesOrder) {
+  // Vertex k is at x = k, texture coordinate k at u = k - 1; each case lists the model's vertices
+  // by their x (and, where given, their u). Unused vertices are left out; a vertex used with two
+  // pairs is two, in the order its corners first use them; a triangle soup's (every corner a
+  // vertex of its own) are in its corners' order.
   const std::string v = "v 1 0 0\nv 2 0 0\nv 3 0 1\nv 4 1 0\nv 5 1 1\nvt 0 0\nvt 1 1\n";
   struct Case {
     const char* name;
     std::string faces;
-    std::vector<float> order;
+    std::vector<float> xs;
     std::vector<std::uint32_t> indices;
+    std::vector<float> us = {};
   };
   const std::vector<Case> cases = {
-      {"one triple a vertex", "f 3 1 2\nf 2 4 3\n", {3, 1, 2, 4}, {0, 1, 2, 2, 3, 0}},
-      {"a dropped face makes none", "f 5 4 9\nf 4 2 1\n", {4, 2, 1}, {0, 1, 2}},
-      {"a face dropped for a point that is not finite makes none",
-       "v nan 0 0\nf 4 5 6\nf 5 4 1\n",
-       {5, 4, 1},
-       {0, 1, 2}},
-      {"a later part's vertex first used earlier",
+      {"every vertex used: the corners as read",
+       "f 3 1 2\nf 2 4 3\nf 5 1 4\n",
+       {1, 2, 3, 4, 5},
+       {2, 0, 1, 1, 3, 2, 4, 0, 3}},
+      {"an unused vertex left out", "f 3 1 2\nf 2 4 3\n", {1, 2, 3, 4}, {2, 0, 1, 1, 3, 2}},
+      {"a dropped face uses none", "f 5 4 9\nf 4 2 1\nf 1 2 4\n", {1, 2, 4}, {2, 1, 0, 0, 1, 2}},
+      {"a face dropped for a point that is not finite uses none",
+       "v nan 0 0\nf 4 5 6\nf 5 4 1\nf 1 4 5\n",
+       {1, 4, 5},
+       {2, 1, 0, 0, 1, 2}},
+      {"a triangle soup in its corners' order, a dropped face between",
+       "v 6 1 1\nf 6 1 2\nf 1 2 9\nf 5 3 4\n",
+       {6, 1, 2, 5, 3, 4},
+       {0, 1, 2, 3, 4, 5}},
+      {"every vertex used, a face between dropped",
+       "f 1 2 3\nf 1 2 9\nf 3 4 5\n",
+       {1, 2, 3, 4, 5},
+       {0, 1, 2, 2, 3, 4}},
+      {"every vertex used, by a triangle and a quad (cut by its ears)",
+       "f 4 3 5\nf 1 2 3 4\n",
+       {1, 2, 3, 4, 5},
+       {3, 2, 4, 3, 0, 1, 1, 2, 3}},
+      {"a later part's vertex used earlier",
        "f 5 4 3\nf 1 2 3\nf 4 5 1\n",
-       {5, 4, 3, 1, 2},
-       {0, 1, 2, 3, 4, 2, 1, 0, 3}},
-      {"a vertex with two texture coordinates is two",
-       "f 2/1 3/1 1/1\nf 3/2 2/1 4/1\n",
-       {2, 3, 1, 3, 4},
-       {0, 1, 2, 3, 0, 4}},
+       {1, 2, 3, 4, 5},
+       {4, 3, 2, 0, 1, 2, 3, 4, 0}},
+      {"a vertex with two texture coordinates, the second first used",
+       "f 3/2 1/1 2/1\nf 3/1 2/1 4/1\n",
+       {1, 2, 3, 3, 4},
+       {2, 0, 1, 3, 1, 4},
+       {0, 0, 1, 0, 0}},
       {"a vertex's second texture coordinate found last, after a dropped face",
        "f 1/1 2/1 3/1\nf 5/1 4/1 9/1\nf 2/1 4/1 5/1\nf 3/2 1/1 2/1\n",
-       {1, 2, 3, 4, 5, 3},
-       {0, 1, 2, 1, 3, 4, 5, 0, 1}},
+       {1, 2, 3, 3, 4, 5},
+       {0, 1, 2, 1, 4, 5, 3, 0, 1},
+       {0, 0, 0, 1, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,10 +508,14 @@ TEST(ReadObj, VerticesComeInTheOrderTheirCornersFirstUseThem) {
     for (std::size_t parts : {1, 2, 3}) {
       SCOPED_TRACE(parts);
       const ModelData model = ReadObjInParts(bytes, parts);
-      std::vector<float> order;
-      for (std::size_t k = 0; k < model.VertexCount(); ++k) order.push_back(model.positions[k * 3]);
-      EXPECT_EQ(order, c.order);
+      std::vector<float> xs, us;
+      for (std::size_t k = 0; k < model.VertexCount(); ++k) xs.push_back(model.positions[k * 3]);
+      EXPECT_EQ(xs, c.xs);
       EXPECT_EQ(model.indices, c.indices);
+      if (!c.us.empty()) {
+        for (std::size_t k = 0; k < model.VertexCount(); ++k) us.push_back(model.uvs[k * 2]);
+        EXPECT_EQ(us, c.us);
+      }
     }
   }
 }

@@ -4,7 +4,7 @@
 // (which negative indices count back from); the second reads the parts straight into place; the
 // third, again side by side, marks the polygons that cannot be drawn and cuts those a fan would
 // not fill; the last joins the polygons' corners into the model's vertices (one per distinct
-// v/vt/vn triple, numbered in the order of first use) and triangles, side by side too where each
+// v/vt/vn triple, in the order of the file's vertices) and triangles, side by side too where each
 // vertex has one triple. Each step is a function over a part; ReadObjInParts runs them.
 #include "engine/models/ModelObj.h"
 
@@ -68,6 +68,18 @@ __m128i Sixteen(const char* p) {
 unsigned LanesEqual(__m128i bytes, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
 }
+// The lanes set in a mask of sixteen: the instruction where the processor has one, else the
+// bits summed in pairs, fours and eights (std::popcount would call a library routine).
+unsigned LaneCount(unsigned lanes) {
+#if defined(__POPCNT__)
+  return static_cast<unsigned>(std::popcount(lanes));
+#else
+  lanes -= (lanes >> 1) & 0x5555;
+  lanes = (lanes & 0x3333) + ((lanes >> 2) & 0x3333);
+  lanes = (lanes + (lanes >> 4)) & 0x0F0F;
+  return (lanes + (lanes >> 8)) & 0x1F;
+#endif
+}
 #endif
 
 // Past the line break of the line `p` is in (or at `end`). Most lines end within a few words.
@@ -98,6 +110,16 @@ enum class Statement { Vertex, Uv, Normal, Face, Smoothing, Other };
 
 // The statement the line at `p` begins with; `p` is left after its first word.
 Statement StatementAt(const char*& p, const char* end) {
+  // Nearly every line begins with its statement and a space, told apart by its first bytes.
+  if (end - p >= 3) {
+    if (p[1] == ' ') {
+      if (p[0] == 'v') return ++p, Statement::Vertex;
+      if (p[0] == 'f') return ++p, Statement::Face;
+    } else if (p[0] == 'v' && p[2] == ' ') {
+      if (p[1] == 't') return p += 2, Statement::Uv;
+      if (p[1] == 'n') return p += 2, Statement::Normal;
+    }
+  }
   while (p != end && IsSpace(*p)) ++p;
   const char* word = p;
   while (!EndsWord(p, end)) ++p;
@@ -147,7 +169,7 @@ std::size_t CountCorners(const char*& p, const char* end, bool& tuples) {
     const unsigned words = ~(controls | LanesEqual(bytes, ' ')) & 0xFFFF;
     const unsigned before = breaks ? (breaks & (0u - breaks)) - 1 : 0xFFFF;
     const unsigned starts = words & ~((words << 1) | in) & before;
-    n += static_cast<std::size_t>(std::popcount(starts));
+    n += LaneCount(starts);
     tuples = tuples || (LanesEqual(bytes, '/') & before) != 0;
     if (breaks) {
       p += std::countr_zero(breaks);
@@ -310,30 +332,33 @@ void Floats(Cursor& line, float* to, int count) {
 // each vertex with one pair of texture coordinates and normal, kept once for the vertex; only
 // from where a part finds a vertex used with two are the corners' own pairs written. Where every
 // polygon is a triangle, the corners are read straight into the model's indices, which the join
-// then turns into the model's vertices in place.
+// keeps where every vertex is used (the model's vertices then being the file's, in its order).
 struct FileLists {
   FileLists(const Scan& total, std::uint32_t* modelIndices)
-      : v(total.v * 3),
-        vt(total.vt * 2),
-        vn(total.vn * 3),
-        ownCorners(modelIndices ? 0 : total.corners),
+      : ownCorners(modelIndices ? 0 : total.corners),
         corners(modelIndices ? modelIndices : ownCorners.data()),
         triangles(total.corners == total.polygons * 3),
         ends(triangles ? 0 : total.polygons),
-        groups(total.grouped ? total.polygons : 0),
-        first(total.v),
+        used(total.v),
         pairs(total.tuples ? total.v : 0),
-        cornerPairs(total.tuples ? total.corners : 0) {}
-  ScratchList<float> v, vt, vn;
+        cornerPairs(total.tuples ? total.corners : 0) {
+    ResizeUnwritten(v, total.v * 3);
+    ResizeUnwritten(vt, total.vt * 2);
+    ResizeUnwritten(vn, total.vn * 3);
+    if (total.grouped) ResizeUnwritten(groups, total.polygons);
+  }
+  // The positions, texture coordinates (each finite) and normals, which become the model's
+  // where every vertex is used and, for the other two, its corners name those of its own number.
+  FillList<float> v, vt, vn;
   ScratchList<std::uint32_t> ownCorners;
   std::uint32_t* corners;  // each corner's vertex (kBad first in a dropped polygon)
   // Each polygon's end (past its last corner) unless every one is a triangle, and its smoothing
   // group where the file sets any.
   bool triangles;
-  ScratchList<std::uint32_t> ends, groups;
-  // Per file vertex the first corner that uses it (kNone for those none uses), among the
-  // polygons the reading kept.
-  ScratchList<std::uint32_t> first;
+  ScratchList<std::uint32_t> ends;
+  FillList<std::uint32_t> groups;
+  // Per file vertex whether a polygon the reading kept uses it.
+  ScratchList<std::uint8_t> used;
   // Where some corner names texture coordinates or a normal: per vertex the pair its first
   // corner read uses (kNoPair for those none uses), and per corner its own, used where
   // `onePair` is false.
@@ -347,11 +372,21 @@ struct FileLists {
   std::uint32_t End(std::size_t polygon) const { return FirstCorner(polygon + 1); }
   std::uint32_t Group(std::size_t polygon) const { return groups.size() ? groups[polygon] : 0; }
   const float* Position(std::uint32_t vertex) const { return &v[std::size_t{vertex} * 3]; }
+  // Marks a vertex used; parts may mark one at once.
+  void Use(std::uint32_t vertex) {
+    std::atomic_ref<std::uint8_t>(used[vertex]).store(1, std::memory_order_relaxed);
+  }
+  // A used vertex with its one pair, where `onePair`.
+  Corner OfVertex(std::uint32_t vertex) const {
+    if (pairs.size() == 0) return {vertex, kNone, kNone};
+    return {vertex, static_cast<std::uint32_t>(pairs[vertex] >> 32),
+            static_cast<std::uint32_t>(pairs[vertex])};
+  }
   // Corner `c` of a kept polygon.
   Corner At(std::uint32_t c) const {
     const std::uint32_t vertex = corners[c];
-    if (pairs.size() == 0) return {vertex, kNone, kNone};
-    const std::uint64_t pair = onePair ? pairs[vertex] : cornerPairs[c];
+    if (onePair || pairs.size() == 0) return OfVertex(vertex);
+    const std::uint64_t pair = cornerPairs[c];
     return {vertex, static_cast<std::uint32_t>(pair >> 32), static_cast<std::uint32_t>(pair)};
   }
 };
@@ -386,13 +421,13 @@ struct PartRead {
   std::size_t ownPairsFrom = SIZE_MAX;
 };
 
-// Marks where a drawable polygon's corners, from `to` on, use their vertices: each vertex's
-// first corner, the lowest written by any part, and, where corners name more, the pairs:
-// each vertex's first as the vertex's, the first written staying, and, once a vertex is found
-// with a second, every corner's own (`read.ownPairsFrom` then says from where).
+// Marks where a drawable polygon's corners, from `to` on, use their vertices: each vertex used
+// and, where corners name more, the pairs: each vertex's first as the vertex's, the first written
+// staying, and, once a vertex is found with a second, every corner's own (`read.ownPairsFrom`
+// then says from where).
 void UseVertices(const std::vector<Corner>& face, std::uint32_t to, bool tuples, FileLists& lists,
                  PartRead& read) {
-  for (std::uint32_t k = 0; k < face.size(); ++k) LowerTo(lists.first[face[k].v], to + k);
+  for (const Corner& corner : face) lists.Use(corner.v);
   if (!tuples) return;
   if (read.ownPairsFrom == SIZE_MAX) {
     for (const Corner& corner : face) {
@@ -430,7 +465,9 @@ PartRead Read(const char* p, const char* end, Scan before, const Scan& total, Fi
       case Statement::Uv: {
         float* uv = lists.vt.data() + before.vt++ * 2;
         Floats(line, uv, 2);
-        if (std::isnan(uv[1])) uv[1] = 0;  // a texture coordinate may give only u
+        // What is not a finite number, or missing after u, is 0.
+        for (int k = 0; k < 2; ++k)
+          if (!std::isfinite(uv[k])) uv[k] = 0;
         break;
       }
       case Statement::Normal:
@@ -518,12 +555,12 @@ ModelCounts CountsOf(const Scan& scan) {
   counts.faces = scan.triangles;
   counts.uvs = scan.vt > 0;
   // The file's lists, the corners' vertices and the polygons' ends (unless the corners are read
-  // into the model's indices) and groups, each file vertex's first corner and model vertex;
+  // into the model's indices) and groups, each file vertex's mark of use and model vertex;
   // where corners name more, the pairs of vertices and corners and each model vertex's key; with
   // normals, each model vertex's normal.
   const bool triangles = scan.corners == scan.polygons * 3;
   counts.readerBytes =
-      std::uint64_t{scan.v} * 20 + std::uint64_t{scan.vt} * 8 + std::uint64_t{scan.vn} * 12 +
+      std::uint64_t{scan.v} * 17 + std::uint64_t{scan.vt} * 8 + std::uint64_t{scan.vn} * 12 +
       (triangles ? 0 : std::uint64_t{scan.corners} * 4 + std::uint64_t{scan.polygons} * 4) +
       (scan.grouped ? std::uint64_t{scan.polygons} * 4 : 0) +
       (scan.tuples ? std::uint64_t{scan.v} * 8 + std::uint64_t{scan.corners} * 8 +
@@ -680,15 +717,13 @@ Marked MarkPolygons(FileLists& lists, const Scan& total, bool drawable, std::siz
   return marked;
 }
 
-// A model vertex's values from its corner: its texture coordinates 0 where it has none or they
-// are not finite, its normal NaN where it has none.
+// A model vertex's values from its corner (those it is given places for): its texture
+// coordinates 0 where it has none, its normal NaN where it has none.
 void PutVertex(const FileLists& lists, const Corner& c, float* position, float* uv, float* normal) {
-  std::memcpy(position, lists.Position(c.v), 3 * sizeof(float));
+  if (position) std::memcpy(position, lists.Position(c.v), 3 * sizeof(float));
   if (uv) {
     const float none[2] = {0, 0};
-    const float* t = c.vt == kNone ? none : &lists.vt[std::size_t{c.vt} * 2];
-    uv[0] = std::isfinite(t[0]) ? t[0] : 0.0f;
-    uv[1] = std::isfinite(t[1]) ? t[1] : 0.0f;
+    std::memcpy(uv, c.vt == kNone ? none : &lists.vt[std::size_t{c.vt} * 2], 2 * sizeof(float));
   }
   if (normal) {
     const float none[3] = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
@@ -736,66 +771,84 @@ void KeptPolygons(const FileLists& lists, std::size_t from, std::size_t to, cons
   }
 }
 
-// The model's lists, sized for `vertices` and `triangles` and left unwritten: the parts' threads
-// write every item (and so first touch the lists' pages side by side). Indices that hold the
-// corners already keep their size until they are written.
+// The model's lists of `vertices` and `triangles`, left unwritten for the threads that fill them
+// (and so first touch their pages side by side), but for those that are the file's already and
+// indices that hold the corners.
 void SizeModel(ModelData& model, std::size_t vertices, std::size_t triangles, const Scan& total) {
-  ResizeUnwritten(model.positions, vertices * 3);
-  if (total.vt > 0) ResizeUnwritten(model.uvs, vertices * 2);
-  if (total.vn > 0) ResizeUnwritten(model.normals, vertices * 3);
+  if (model.positions.empty()) ResizeUnwritten(model.positions, vertices * 3);
+  if (total.vt > 0 && model.uvs.empty()) ResizeUnwritten(model.uvs, vertices * 2);
+  if (total.vn > 0 && model.normals.empty()) ResizeUnwritten(model.normals, vertices * 3);
   if (model.indices.empty()) ResizeUnwritten(model.indices, triangles * 3);
-  ResizeUnwritten(model.smoothing, triangles);
 }
 
-// Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, numbered
-// in the order the corners first use it, and the polygons' triangles in the file's order.
-// Nearly every file uses each vertex with one texture coordinate and normal; then a vertex's
-// first corner, found while reading, alone decides, and the parts are joined side by side in two
-// steps (NumberVertices, WriteTriangles), each over the parts' ranges of polygons.
+// Which of the model's vertex lists the join writes; the others are the file's.
+struct Written {
+  bool positions, uvs, normals;
+};
+
+// Joining the polygons into the model: a model vertex for each distinct v/vt/vn triple, in the
+// order of the file's vertices (those no kept polygon uses left out; one used with several pairs
+// gives a vertex for each, in the order its corners first use them), and the polygons' triangles
+// in the file's order. A triangle soup (every kept corner a vertex of its own) has its vertices
+// in its corners' order instead: each face's three are then its own and in its place, which is
+// how the mesh arrays tell a soup. Nearly every file uses each vertex with one pair: then the
+// vertices are numbered side by side over ranges of the file's (NumberVertices), and the
+// triangles written side by side over the parts' ranges of polygons (WriteTriangles). Where
+// every vertex is used, a model vertex is its file vertex: the positions are the file's list,
+// and the corners read into the model's indices stay as they are.
 struct Join {
-  const FileLists& lists;
+  FileLists& lists;
   const Scan& total;
   const std::vector<std::size_t>& ranges;  // each part's first polygon, and the end
   const std::vector<Marked>& marked;       // each part's
-  std::uint32_t* first;                    // the file's vertices' first corners
-  bool firstUsesKept;                      // when marking dropped none of the polygons they use
+  bool usedByKept;                         // when marking dropped none of the polygons
   ModelData& model;
 
   std::size_t From(std::size_t part) const { return ranges[part]; }
   std::size_t To(std::size_t part) const { return ranges[part + 1]; }
 
-  // Each corner of the part's kept polygons, by its vertex and number, as `visit(vertex, c)`.
-  template <typename Visit>
-  void KeptCorners(std::size_t part, Visit&& visit) const {
+  // Marks the vertices of the part's kept polygons used, where marking dropped polygons that
+  // the reading kept.
+  void MarkUsed(std::size_t part) const {
     KeptPolygons(lists, From(part), To(part), marked[part],
                  [&](std::size_t p, const std::uint32_t*) {
                    for (std::uint32_t c = lists.FirstCorner(p); c != lists.End(p); ++c)
-                     visit(lists.corners[c], c);
+                     lists.Use(lists.corners[c]);
                  });
   }
 
-  // Per file vertex the first kept corner that uses it (kNone for those none uses), where marking
-  // dropped polygons the reading kept. The parts write side by side, keeping the lowest.
-  void FirstUses(std::size_t part, std::uint32_t* first) const {
-    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) { LowerTo(first[vertex], c); });
+  // In a soup, each kept corner's vertex numbered by the corner, from the part's first
+  // triangle `triangle` on.
+  void NumberCorners(std::size_t part, std::size_t triangle, std::uint32_t* vertexOf) const {
+    auto next = static_cast<std::uint32_t>(triangle * 3);
+    KeptPolygons(lists, From(part), To(part), marked[part],
+                 [&](std::size_t p, const std::uint32_t*) {
+                   for (std::uint32_t c = lists.FirstCorner(p); c != lists.End(p); ++c)
+                     vertexOf[lists.corners[c]] = next++;
+                 });
   }
 
-  // The vertices the part's corners make, numbered from `id` on; `vertexOf` gets their numbers.
-  void NumberVertices(std::size_t part, const std::uint32_t* first, std::uint32_t id,
-                      std::uint32_t* vertexOf) const {
-    float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
-    float* normals = model.normals.empty() ? nullptr : model.normals.data();
-    KeptCorners(part, [&](std::uint32_t vertex, std::uint32_t c) {
-      if (first[vertex] != c) return;
-      PutVertex(lists, lists.At(c), &model.positions[std::size_t{id} * 3],
+  // The model vertices of the used file vertices in [from, to), numbered from `id` on (or, in
+  // a soup, as `vertexOf` holds them), with the lists `written`; `vertexOf`, where there is one,
+  // gets their numbers.
+  void NumberVertices(std::size_t from, std::size_t to, std::uint32_t id, Written written,
+                      std::uint32_t* vertexOf, bool soup) const {
+    float* uvs = written.uvs && !model.uvs.empty() ? model.uvs.data() : nullptr;
+    float* normals = written.normals && !model.normals.empty() ? model.normals.data() : nullptr;
+    for (auto v = static_cast<std::uint32_t>(from); v < to; ++v) {
+      if (!lists.used[v]) continue;
+      if (soup) id = vertexOf[v];
+      PutVertex(lists, lists.OfVertex(v),
+                written.positions ? &model.positions[std::size_t{id} * 3] : nullptr,
                 uvs ? uvs + std::size_t{id} * 2 : nullptr,
                 normals ? normals + std::size_t{id} * 3 : nullptr);
-      vertexOf[vertex] = id++;
-    });
+      if (vertexOf) vertexOf[v] = id;
+      ++id;
+    }
   }
 
-  // The part's triangles and their groups from `index` and `smoothing` on, which are left past
-  // them; `vertexOf(c)` numbers the corners.
+  // The part's triangles and their groups (where `smoothing` is given) from `index` and
+  // `smoothing` on, which are left past them; `vertexOf(c)` numbers the corners.
   template <typename VertexOf>
   void PartTriangles(std::size_t part, VertexOf&& vertexOf, std::uint32_t*& index,
                      std::uint32_t*& smoothing) const {
@@ -804,22 +857,30 @@ struct Join {
                  [&](std::size_t p, const std::uint32_t* cut) {
                    std::uint32_t* start = index;
                    index = PolygonTriangles(lists, p, cut, vertexOf, cornerVertices, index);
-                   smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
+                   if (smoothing)
+                     smoothing = std::fill_n(smoothing, (index - start) / 3, lists.Group(p));
                  });
   }
 
-  // The part's triangles, from its first triangle `triangle` on.
+  // The part's triangles, from its first triangle `triangle` on, each corner's vertex numbered
+  // by `vertexOf`, or its own number where there is none.
   void WriteTriangles(std::size_t part, std::size_t triangle, const std::uint32_t* vertexOf) const {
     std::uint32_t* index = model.indices.data() + triangle * 3;
-    std::uint32_t* smoothing = model.smoothing.data() + triangle;
-    PartTriangles(
-        part, [&](std::uint32_t c) { return vertexOf[lists.corners[c]]; }, index, smoothing);
+    std::uint32_t* smoothing =
+        model.smoothing.empty() ? nullptr : model.smoothing.data() + triangle;
+    if (vertexOf)
+      PartTriangles(
+          part, [&](std::uint32_t c) { return vertexOf[lists.corners[c]]; }, index, smoothing);
+    else
+      PartTriangles(
+          part, [&](std::uint32_t c) { return lists.corners[c]; }, index, smoothing);
   }
 
-  // The general join, one corner after another: per file vertex the latest model vertex made
-  // from it, and per model vertex its triple's other two and the one made before it from the
-  // same file vertex. Only a few of those are looked at, which keeps a hostile file linear (a
-  // triple missed there only gets a vertex of its own).
+  // The general join, one corner after another: per file vertex the latest triple made from it,
+  // and per triple its other two and the one made before it from the same file vertex. Only a
+  // few of those are looked at, which keeps a hostile file linear (a triple missed there only
+  // gets a vertex of its own). The triples are numbered as they are made, then in the file's
+  // order.
   void InOrder(std::size_t triangles) const;
 };
 
@@ -831,26 +892,13 @@ void Join::InOrder(std::size_t triangles) const {
   std::vector<std::uint32_t> latest;
   ResizeInLargePages(latest, total.v, kNone);
   std::vector<Key> keys;
-  const bool withUvs = total.vt > 0, withNormals = total.vn > 0;
-  const std::size_t outVertices = total.tuples ? total.corners : total.v;
-  // Room for a vertex per corner, of which far fewer are usually made: in small pages, so that
-  // only what is written is held.
-  model.positions.reserve(outVertices * 3);
-  if (withUvs) model.uvs.reserve(outVertices * 2);
-  if (withNormals) model.normals.reserve(outVertices * 3);
-  keys.reserve(outVertices);
+  keys.reserve(total.corners);
   const auto vertexOf = [&](std::uint32_t corner) {
     const Corner c = lists.At(corner);
     std::uint32_t id = latest[c.v];
     for (int step = 0; id != kNone && step < kLookBack; ++step, id = keys[id].previous)
       if (keys[id].vt == c.vt && keys[id].vn == c.vn) return id;
     id = static_cast<std::uint32_t>(keys.size());
-    model.positions.resize(model.positions.size() + 3);
-    if (withUvs) model.uvs.resize(model.uvs.size() + 2);
-    if (withNormals) model.normals.resize(model.normals.size() + 3);
-    PutVertex(lists, c, &model.positions[std::size_t{id} * 3],
-              withUvs ? &model.uvs[std::size_t{id} * 2] : nullptr,
-              withNormals ? &model.normals[std::size_t{id} * 3] : nullptr);
     keys.push_back({c.vt, c.vn, latest[c.v]});
     latest[c.v] = id;
     return id;
@@ -858,67 +906,106 @@ void Join::InOrder(std::size_t triangles) const {
   // Indices that hold the corners are written over from the start: a triangle never lands past
   // its corners, which are read first.
   if (model.indices.empty()) ResizeInLargePages(model.indices, triangles * 3);
-  ResizeInLargePages(model.smoothing, triangles);
+  if (total.grouped) ResizeInLargePages(model.smoothing, triangles);
   std::uint32_t* index = model.indices.data();
-  std::uint32_t* smoothing = model.smoothing.data();
+  std::uint32_t* smoothing = model.smoothing.empty() ? nullptr : model.smoothing.data();
   for (std::size_t part = 0; part < marked.size(); ++part)
     PartTriangles(part, vertexOf, index, smoothing);
   model.indices.resize(triangles * 3);
+  // Each file vertex's triples, latest first, take the numbers after those of the vertices
+  // before it, the earliest the lowest; each key's `previous` becomes its number.
+  SizeModel(model, keys.size(), triangles, total);
+  float* uvs = model.uvs.empty() ? nullptr : model.uvs.data();
+  float* normals = model.normals.empty() ? nullptr : model.normals.data();
+  std::uint32_t next = 0;
+  for (std::uint32_t v = 0; v < total.v; ++v) {
+    for (std::uint32_t id = latest[v]; id != kNone; id = keys[id].previous) ++next;
+    std::uint32_t number = next;
+    for (std::uint32_t id = latest[v]; id != kNone;) {
+      const Key key = keys[id];
+      keys[id].previous = --number;
+      PutVertex(lists, {v, key.vt, key.vn}, &model.positions[std::size_t{number} * 3],
+                uvs ? uvs + std::size_t{number} * 2 : nullptr,
+                normals ? normals + std::size_t{number} * 3 : nullptr);
+      id = key.previous;
+    }
+  }
+  for (std::uint32_t& i : model.indices) i = keys[i].previous;
 }
 
 // Joins the marked polygons into `model`, side by side where each file vertex is used with one
 // pair, else in order.
 void JoinPolygons(const Join& join) {
-  const std::size_t parts = join.marked.size();
-  std::vector<std::size_t> made(parts), triangles(parts + 1);
+  const std::size_t parts = join.marked.size(), vertices = join.total.v;
+  FileLists& lists = join.lists;
+  ModelData& model = join.model;
+  std::vector<std::size_t> triangles(parts + 1);
   for (std::size_t part = 0; part < parts; ++part)
     triangles[part + 1] = triangles[part] + join.marked[part].triangles;
-  if (!join.lists.onePair) {
+  if (!lists.onePair) {
     join.InOrder(triangles[parts]);
     return;
   }
-  std::uint32_t* first = join.first;
-  if (!join.firstUsesKept) {
-    InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-      std::fill(first + from, first + to, kNone);
+  if (!join.usedByKept) {
+    InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      std::fill(lists.used.data() + from, lists.used.data() + to, std::uint8_t{0});
     });
     InParallel(parts, parts,
-               [&](std::size_t, std::size_t, std::size_t part) { join.FirstUses(part, first); });
+               [&](std::size_t, std::size_t, std::size_t part) { join.MarkUsed(part); });
   }
-  ScratchList<std::uint32_t> vertexOf(join.total.v);
-  // The vertices each part makes: those whose first corner is in it.
-  std::vector<std::uint32_t> partCorners(parts);
-  for (std::size_t part = 0; part < parts; ++part)
-    partCorners[part] = join.lists.FirstCorner(join.From(part));
-  std::vector<std::vector<std::size_t>> madeBy(parts, std::vector<std::size_t>(parts));
-  InParallel(join.total.v, parts, [&](std::size_t from, std::size_t to, std::size_t thread) {
-    std::vector<std::size_t>& counted = madeBy[thread];
-    for (std::size_t v = from; v < to; ++v)
-      if (first[v] != kNone)
-        ++counted[static_cast<std::size_t>(
-            std::upper_bound(partCorners.begin(), partCorners.end(), first[v]) -
-            partCorners.begin() - 1)];
-  });
-  for (const std::vector<std::size_t>& counted : madeBy)
-    for (std::size_t part = 0; part < parts; ++part) made[part] += counted[part];
+  // The model vertices before each range of file vertices: the used ones before it.
   std::vector<std::uint32_t> ids(parts + 1);
-  for (std::size_t part = 0; part < parts; ++part)
-    ids[part + 1] = ids[part] + static_cast<std::uint32_t>(made[part]);
-  SizeModel(join.model, ids[parts], triangles[parts], join.total);
-  InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
-    join.NumberVertices(part, first, ids[part], vertexOf.data());
+  InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t part) {
+    ids[part + 1] = static_cast<std::uint32_t>(
+        std::count(lists.used.data() + from, lists.used.data() + to, std::uint8_t{1}));
   });
-  // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
-  // writes where the part before it reads: then the parts go one after another.
-  const bool inPlace = join.lists.corners == join.model.indices.data();
+  for (std::size_t part = 0; part < parts; ++part) ids[part + 1] += ids[part];
+  const bool soup = lists.triangles && ids[parts] == triangles[parts] * 3;
+  const bool allUsed = ids[parts] == vertices && !soup;
+  // Where every vertex is used, the file's positions are the model's; so are its texture
+  // coordinates or normals, one a vertex, where each vertex's corners name those of its number.
+  Written written{!allUsed, true, true};
+  const auto ownNumbers = [&](int shift, std::size_t count) {
+    if (!allUsed || count != vertices || lists.pairs.size() == 0) return false;
+    std::atomic<bool> own{true};
+    InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t) {
+      for (std::size_t v = from; v < to && own.load(std::memory_order_relaxed); ++v)
+        if (static_cast<std::uint32_t>(lists.pairs[v] >> shift) != v) own = false;
+    });
+    return own.load();
+  };
+  written.uvs = !ownNumbers(32, join.total.vt);
+  written.normals = !ownNumbers(0, join.total.vn);
+  if (allUsed) model.positions = std::move(lists.v);
+  if (!written.uvs) model.uvs = std::move(lists.vt);
+  if (!written.normals) model.normals = std::move(lists.vn);
+  ScratchList<std::uint32_t> vertexOf(allUsed ? 0 : vertices);
+  if (soup)
+    InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
+      join.NumberCorners(part, triangles[part], vertexOf.data());
+    });
+  SizeModel(model, ids[parts], triangles[parts], join.total);
+  if (!allUsed || (written.uvs && join.total.vt > 0) || (written.normals && join.total.vn > 0))
+    InParallel(vertices, parts, [&](std::size_t from, std::size_t to, std::size_t part) {
+      join.NumberVertices(from, to, ids[part], written, allUsed ? nullptr : vertexOf.data(), soup);
+    });
+  const bool inPlace = lists.corners == model.indices.data();
   const bool dropped = std::any_of(join.marked.begin(), join.marked.end(),
                                    [](const Marked& m) { return m.dropped != SIZE_MAX; });
+  if (inPlace && !dropped && allUsed) {
+    // The triangles as read, each polygon one.
+    if (join.total.grouped) model.smoothing = std::move(lists.groups);
+    return;
+  }
+  if (join.total.grouped) ResizeUnwritten(model.smoothing, triangles[parts]);
+  // Over indices that hold the corners, a part whose triangles move back (past dropped ones)
+  // writes where the part before it reads: then the parts go one after another.
   InParallel(parts, inPlace && dropped ? 1 : parts,
              [&](std::size_t from, std::size_t to, std::size_t) {
                for (std::size_t part = from; part < to; ++part)
-                 join.WriteTriangles(part, triangles[part], vertexOf.data());
+                 join.WriteTriangles(part, triangles[part], allUsed ? nullptr : vertexOf.data());
              });
-  join.model.indices.resize(triangles[parts] * 3);
+  model.indices.resize(triangles[parts] * 3);
 }
 
 }  // namespace
@@ -966,7 +1053,7 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   if (total.corners == total.polygons * 3) ResizeUnwritten(model.indices, total.corners);
   FileLists lists(total, model.indices.empty() ? nullptr : model.indices.data());
   InParallel(total.v, parts, [&](std::size_t from, std::size_t to, std::size_t) {
-    std::fill(lists.first.data() + from, lists.first.data() + to, kNone);
+    std::fill(lists.used.data() + from, lists.used.data() + to, std::uint8_t{0});
     if (total.tuples) std::fill(lists.pairs.data() + from, lists.pairs.data() + to, kNoPair);
   });
   const std::vector<Scan> starts = StartsOf(counts);
@@ -989,8 +1076,7 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
   InParallel(parts, parts, [&](std::size_t, std::size_t, std::size_t part) {
     marked[part] = MarkPolygons(lists, total, allDrawable, ranges[part], ranges[part + 1]);
   });
-  JoinPolygons({lists, total, ranges, marked, lists.first.data(), allDrawable, model});
-
+  // The file's positions, which the join may make the model's, name the first face left out.
   const auto firstDropped =
       std::min_element(marked.begin(), marked.end(),
                        [](const Marked& a, const Marked& b) { return a.dropped < b.dropped; });
@@ -1000,6 +1086,7 @@ ModelData ReadObjInParts(std::span<const std::uint8_t> bytes, std::size_t parts,
     model.problem = DroppedProblem(bytes, counts.cuts[part], counts.cuts[part + 1], starts[part],
                                    dropped, total, lists.v.data());
   }
+  JoinPolygons({lists, total, ranges, marked, allDrawable, model});
   return model;
 }
 
