@@ -18,8 +18,8 @@ constexpr std::size_t kPage = 4096;
 }  // namespace
 
 std::size_t WarmHeap::BytesForFaces(std::size_t faces) {
-  // Measured with Mesa's software renderer: 40-60 bytes a face up to about a million faces, and
-  // no more than about 60 MB for any model, as it bins a frame's faces in parts of a bounded size.
+  // Measured with Mesa's software renderer: 30-90 bytes a face up to a few million faces, and no
+  // more than about 70 MB for any model, as it bins a frame's faces in parts of a bounded size.
   constexpr std::size_t kPerFace = 48, kMost = 64 << 20, kLeast = 8 << 20;
   const std::size_t bytes = std::min(faces * kPerFace, kMost);
   return bytes < kLeast ? 0 : bytes;
